@@ -13,7 +13,6 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,9 +23,9 @@
 #include "ai/behaviour/AIBot.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
-#include "platform/Clock.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
+#include "support/FixedRun.h"
 #include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 #include "support/YardGame.h"
@@ -76,22 +75,6 @@ std::vector<NamedInput> WoodsBotSeeds(AI& ai)
     }
     return seeds;
 }
-
-// A deterministic run as TVK_FIXED_STEP=30 TVK_SEED=7 makes one, for the tests of this program.
-struct FixedRun {
-    FixedRun()
-    {
-        setenv("TVK_FIXED_STEP", "30", 1);
-        setenv("TVK_SEED", "7", 1);
-        platform::ResetClock();
-    }
-    ~FixedRun()
-    {
-        unsetenv("TVK_FIXED_STEP");
-        unsetenv("TVK_SEED");
-        platform::ResetClock();
-    }
-};
 
 TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIntoTheWoodsAfresh)
 {

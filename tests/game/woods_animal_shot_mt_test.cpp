@@ -20,10 +20,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/math/Transform.h"
 #include "materials/RenderableObject.h"
-#include "objects/DamageInfo.h"
-#include "physics/PhyFilter.h"
-#include "physics/PhyRaycast.h"
-#include "physics/PhyWorld.h"
+#include "support/BulletRay.h"
 #include "support/YardGame.h"
 #include "weapons/wsBullet.h"
 #include "world/World.h"
@@ -78,31 +75,6 @@ bool DrawnHeart(Animal& deer, VECTOR3& middle)
         }
     }
     return false;
-}
-
-// The ray from one point to another, and the hit laid on what it struck as a bullet lays it; false
-// when the ray strikes something other than the deer.
-bool ShootThrough(Animal& deer, wsBullet& bullet, float damage, const VECTOR3& from, const VECTOR3& to)
-{
-    PhyRaycastInput ray(from, to, PHY_FILTER_BULLET_NO_CLIP, false, bullet.GetActorOwner());
-    PhyRaycastOutput out;
-    PhyWorld::GetExisting()->WorldRayCast(ray, out);
-    if (!out.hit || out.collidable != &deer || out.bodyIndex < 0) return false;
-    VECTOR3 direction = to - from;
-    direction.MakeNormalized();
-    DamageInfo hit;
-    hit.SetHitId2(out.renderableIndex);
-    hit.SetHitId1(out.blockIndex);
-    hit.SetHitPartIndex(out.bodyIndex);
-    hit.SetDamage(damage);
-    hit.SetImpulse(10.0f);
-    hit.SetHitPosition(out.GetHitPosition(ray));
-    hit.SetHitNormal(out.normal);
-    hit.SetDirection(direction);
-    hit.SetHitObject(&deer);
-    hit.SetSource(&bullet);
-    deer.PointHit(hit, nullptr);
-    return true;
 }
 
 // The ray from above the deer's chest (over its heart, in its model's place) down through it.

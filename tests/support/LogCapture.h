@@ -22,6 +22,20 @@ public:
         std::string text;
     };
     const std::vector<Message>& messages() const { return m_messages; }
+    // The messages' count, and the texts of those from the `from`th on: safe while other threads
+    // still log.
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages.size();
+    }
+    std::vector<std::string> texts(size_t from = 0) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::string> out;
+        for (size_t i = from; i < m_messages.size(); ++i) out.push_back(m_messages[i].text);
+        return out;
+    }
     bool contains(const std::string& text) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -45,8 +45,10 @@ YardGame::YardGame(GameDependentIface& rules, Window window, const char* level)
     GameCorePC::InitData data;
     // Sanitizer builds draw a small window: the instrumented runs check what the frames do, not
     // how finely llvmpipe fills them.
-    const std::string commandLine =
-        std::string(level) + " " + (window == Window::kFull ? std::string("-windowed") : GameWindowSwitches());
+    const std::string switches = window == Window::kFull    ? std::string("-windowed")
+                                 : window == Window::kSmall ? SmallGameWindowSwitches()
+                                                            : GameWindowSwitches();
+    const std::string commandLine = std::string(level) + " " + switches;
     data.command_line = commandLine.c_str();
     std::strcpy(data.window_title, "Talvek");
     if (!core->Initialize(&data)) {
@@ -111,6 +113,11 @@ Camera* YardGame::YardCamera()
 {
     auto* camera = g_world ? dynamic_cast<Camera*>(g_world->GetCurrentCamera()) : nullptr;
     return camera && camera->GetName() && std::strcmp(camera->GetName(), "yard_camera") == 0 ? camera : nullptr;
+}
+
+void YardGame::StopDrawing()
+{
+    if (g_renderer) g_renderer->Activate(false);
 }
 
 Screenshot YardGame::Shot()

@@ -20,8 +20,9 @@ public:
     // Frames a level load (or a wait for play) may take.
     static constexpr int kLoadFrames = 12000;
 
-    // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels.
-    enum class Window { kSmallUnderSanitizers, kFull };
+    // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels;
+    // 320 x 240 in every build for a run that looks at no pixel.
+    enum class Window { kSmallUnderSanitizers, kFull, kSmall };
 
     // The yard with its still camera; "maps\\demo\\yard.qew" is the yard with its camera tour.
     static constexpr const char* kStillYard = "maps\\demo\\yard_still.qew";
@@ -53,6 +54,9 @@ public:
     // The frame just drawn, read back from the screen through a screenshot file; an empty shot
     // when none could be written or read.
     Screenshot Shot();
+    // The frames from now on are not drawn (the renderer takes none), so that a run that looks at
+    // no pixel costs only what the world's steps do; the simulation is the same.
+    void StopDrawing();
 
     TempDir user;
 

@@ -145,7 +145,10 @@ void AIActionPoint::AdvanceTime(float dt)
         if (m_ik_off) mixer->IkTurnOff();
         if (m_ik_body_rotation_off) mixer->IkTurnOffBodyrot();
     }
-    AdvanceTree(dt);
+    // The tree waits for the bot to stand on the point: the end of a walk in puts the character
+    // into the point's stage, which would cut an animation started on the way (and, with it, end
+    // the tree).
+    if (IsInPosition()) AdvanceTree(dt);
 }
 
 // ---- Save state

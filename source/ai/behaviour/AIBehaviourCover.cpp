@@ -33,6 +33,7 @@ void AIBehaviourCover::Start(AIBot* bot)
     m_judge_timer = 0.0f;
     m_peek_timer = g_global_rnd.FloatRand(kPeekMin, kPeekMax);
     m_chain.Reset(*bot);
+    m_shots_seen = -1;
     AICoverBase* cover = Cover();
     if (!cover) {
         m_state = STATE_NO_COVER;
@@ -143,6 +144,7 @@ bool AIBehaviourCover::LoadState(scStream& stream)
     int32_t state = 0;
     if (!ReadInt32(stream, state) || state < STATE_ENTER || state > STATE_SPAWN) return false;
     m_state = state;
+    m_shots_seen = -1;
     return ReadInt32(stream, m_feedback) && stream.ReadFloat(m_judge_timer) && stream.ReadFloat(m_peek_timer) &&
            m_chain.LoadState(stream);
 }

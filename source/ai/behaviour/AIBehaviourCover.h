@@ -10,12 +10,14 @@
 // In position the cover aims at the bot's target. Every 0.5 s the cover judges the target: too
 // close posts 10, too far 11, outside its arc 16 (the mood layer reads 10 and 16 alike, as the
 // cover's "EnemyArcClose" event). While the target is seen (presence 2 or more for at most 3 s)
-// it asks the cover for shots in chains (AIShotChain.h), one request at a time; an empty weapon is
-// reloaded first; while it is not seen, the bot peeks now and then. The shooting queries answer
-// from the cover's line of fire.
+// it asks the cover for shots, one request at a time, in chains (AIShotChain.h) of the shots the
+// cover fired (a request the weapon refuses, not ready to fire again, counts for nothing); an
+// empty weapon is reloaded first; while the target is not seen, the bot peeks now and then. The
+// shooting queries answer from the cover's line of fire.
 //
 // Its record: the base record, state, feedback, the judging and peeking timers, and the chain; a
-// state outside the eight fails the load. Main thread.
+// state outside the eight fails the load. The cover's count of shots is read afresh after a
+// binding or a load. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -71,10 +73,14 @@ private:
     // True while the weapon is being reloaded or has just been asked to be.
     bool Reloading(AICoverBase& cover) const;
     void Peek(AICoverBase& cover, float dt);
+    // The shots the cover fired since the last step go to the chain.
+    void CountShots(const AICoverBase& cover);
 
     int32_t m_state = STATE_ENTER;
     int32_t m_feedback = AIFM_NONE;
     float m_judge_timer = 0.0f;
     float m_peek_timer = 0.0f;
     AIShotChain m_chain;
+    // The cover's count of shots when last looked at; -1 before the first look.
+    int64_t m_shots_seen = -1;
 };

@@ -33,6 +33,7 @@ void AIBehaviourCover::Fight(AICoverBase& cover, float dt)
     AIBot* bot = GetBot();
     TransformObject* target = bot->GetTarget();
     cover.SetAimTarget(target);
+    CountShots(cover);
     m_chain.Tick(dt);
     m_judge_timer -= dt;
     if (m_judge_timer <= 0.0f) {
@@ -46,7 +47,14 @@ void AIBehaviourCover::Fight(AICoverBase& cover, float dt)
     }
     if (!m_chain.Ready() || ShotUnderWay(cover)) return;
     cover.Shoot();
-    m_chain.Shot(*bot);
+}
+
+void AIBehaviourCover::CountShots(const AICoverBase& cover)
+{
+    const int64_t fired = cover.GetShotsFired();
+    if (m_shots_seen >= 0)
+        for (int64_t shot = m_shots_seen; shot < fired; ++shot) m_chain.Shot(*GetBot());
+    m_shots_seen = fired;
 }
 
 void AIBehaviourCover::Judge(AICoverBase& cover, const TransformObject& target)

@@ -420,6 +420,10 @@ void AIBehaviourPath::StepPlayTransition(float dt)
 void AIBehaviourPath::StepSpecialNode()
 {
     if (Controller()->IsPlayingSpecial()) return;
+    // The crossing ends on the node beyond the obstacle. The characters' clips play where they
+    // stand and carry nobody across: left where the clip began, the bot would walk into the
+    // obstacle and stick there.
+    GetBot()->ForceToPoint(Node(m_node + 1));
     ++m_node;
     m_state = STATE_MOVING;
     m_look_ahead = kSearch;

@@ -5,10 +5,12 @@
 // where the view ends, and going node by node where that fails), may bend that target sideways to
 // wander, turns the character towards it at a limited rate, and asks the controller for the
 // movement, stage and speed. A bot standing still may first play a turning transition towards the
-// target. Special nodes (a local obstacle's crossing) are passed with the obstacle's animation.
-// Not moving 0.1 m in 2 s re-plans the path once; the next such check fails the behaviour with
-// feedback 21 and the event "OnErrorBotStucked". At the end it stops the bot, posts feedback 5
-// and unbinds itself.
+// target. Special nodes (a local obstacle's crossing) are passed with the obstacle's animation,
+// after which the bot stands on the node beyond.
+// Not moving 0.1 m in 2 s re-plans the path once; the next such check (or the same one, when the
+// re-plan finds no way) fails the behaviour with feedback 21 and the event "OnErrorBotStucked" to
+// the character and the bot's spawner. At the end it stops the bot, posts feedback 5 and unbinds
+// itself.
 //
 // The path belongs to the bot: the behaviour reads it and, on a re-plan, gives the bot a new one.
 // A loaded record is outside input: a state, node index or look-ahead that the path cannot hold
@@ -19,9 +21,8 @@
 // as hidden; a sideways offset never leads into one. With flag 0x80000 it steps round a bot in its
 // way (the manager's predicted collision).
 //
-// Not built: the player's push; shooting while
-// moving (flag 0x4) waits for its accuracy, and with it the aim's following of the target. The
-// stuck event reaches the character but not its spawner, which is not built either.
+// Not built: the player's push; shooting while moving (flag 0x4) waits for its accuracy, and with
+// it the aim's following of the target.
 //
 // Files: AIBehaviourPath.cpp (start, parameters, the states other than moving, the record),
 // AIBehaviourPathMove.cpp (the moving state), AIBehaviourPathTarget.cpp (target selection and the

@@ -9,6 +9,8 @@
 #include "ai/behaviour/AIBehaviourMoves.h"
 #include "ai/behaviour/AIBehaviourPath.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AISpawner.h"
+#include "ai/behaviour/AITrace.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathFunctions.h"
@@ -19,6 +21,7 @@
 
 namespace {
 
+constexpr const char* kStuckEvent = "OnErrorBotStucked";
 constexpr float kStuckInterval = 2.0f;
 constexpr float kStuckMoveSq = 0.010000001f;
 constexpr int8_t kMaxReplans = 127;
@@ -80,7 +83,10 @@ bool AIBehaviourPath::StuckCheck(float dt)
             m_state = STATE_STOPPING;
             SetStatus(AIBS_FAILED);
             m_error_text = kStuckText;
-            if (BaseActor* actor = bot->GetActor()) actor->OnEvent("OnErrorBotStucked", actor);
+            ai_trace::Event(*bot, kStuckEvent);
+            BaseActor* actor = bot->GetActor();
+            if (actor) actor->OnEvent(kStuckEvent, actor);
+            if (AISpawner* spawner = bot->GetSpawner()) spawner->OnEvent(kStuckEvent, actor);
             return true;
         }
     }

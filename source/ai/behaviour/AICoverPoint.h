@@ -91,6 +91,9 @@ public:
     void SetAimTarget(TransformObject* target) { m_aim_target = target; }
     TransformObject* GetAimTarget() const { return m_aim_target; }
     uint32_t GetShootingPositions() const { return m_shooting_positions; }
+    // The shots fired from the cover since the level began (those the weapon refused are not
+    // among them): the fighting behaviour counts its chains by them.
+    uint32_t GetShotsFired() const { return m_shots_fired; }
     uint32_t GetFacingPositions() const { return m_facing_positions; }
 
     // The attack positions' display names for the editor's "Attacks" flags.
@@ -123,6 +126,7 @@ protected:
     uint32_t m_attacks = 0;
     uint32_t m_shooting_positions = 0;
     uint32_t m_facing_positions = 0;
+    uint32_t m_shots_fired = 0;
     float m_penalty_time = 0.0f;
     int32_t m_useful_covers[kUsefulCovers] = {-1, -1, -1, -1};
     float m_useful_cover_distances[kUsefulCovers] = {};

@@ -161,7 +161,7 @@ bool AICoverStatic::ProcessRunningShot()
         if (m_controller->CanShoot()) {
             const float accuracy =
                 m_running_command == AICC_SHOOT ? ShotAccuracy(*m_user_bot, m_aim_target, *m_controller) : -1.0f;
-            m_controller->Shoot(accuracy, false, nullptr, -1, nullptr, nullptr);
+            if (m_controller->Shoot(accuracy, false, nullptr, -1, nullptr, nullptr)) ++m_shots_fired;
         }
         m_running_command = 0;
     }

@@ -1,4 +1,5 @@
-// PathBotFixture: one bot whose character has the AI controller, on the manager's lattice graph
+// PathBotFixture: one bot whose character has the AI controller (and keeps the script events it
+// is sent), on the manager's lattice graph
 // (10 x 4 points 2 m apart from (-2, 0, -2)), for the behaviours that move a bot: paths given by
 // hand, binding a behaviour by type through the manager's pool, a step of the bot and the
 // character together, and the checks of a behaviour's record.
@@ -14,6 +15,7 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIXMLParameters.h"
+#include "ai/behaviour/RecordingBotRig.h"
 #include "ai/navigation/PathFinder.h"
 #include "ai/navigation/PathGraph.h"
 #include "controllers/AIControllerFixture.h"
@@ -120,7 +122,7 @@ protected:
     }
 
     AIControllerFixture fixture;
-    Actor* actor = fixture.AddActor(2);
+    RecordingActor* actor = fixture.AddActor<csControllerActorAI, RecordingActor>(2);
     AIPathGraph graph;
     AI ai{&graph};
     AIBot bot{&ai, 0};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/DamageZoneType.h"
@@ -331,6 +332,44 @@ TEST_F(ActionPointTreeTest, ASpawnedBotPlaysTheTreeToItsEnd)
     EXPECT_EQ(std::count(point.events.begin(), point.events.end(), "OnTreeAnimationStart"), 1);
     EXPECT_EQ(std::count(point.events.begin(), point.events.end(), "OnTreeAnimationFinish"), 2);
     point.ResetBot();
+}
+
+// A bot that walks in plays the tree once it stands on the point: its first animation is not
+// started on the way, where the end of the walk (which puts the character into the point's stage)
+// would cut it short. The second walk in finds the tree's node time run out by the first use.
+TEST_F(ActionPointTreeTest, ABotWalkingInPlaysTheTreesFirstAnimationOnThePoint)
+{
+    Build(point, TreeDocument(TreeAnim("left") + TreeAnim("right"),
+                      "<node name=\"L\" anim_name=\"left\" probability=\"100\"/>"
+                      "<node name=\"R\" anim_name=\"right\" probability=\"0\"/>"));
+    // Walked in, without an enter transition; looping, so the tree goes on after a look.
+    point.setUseEnter(false);
+    point.setLoop(true);
+    point.InitializeFromAI(&rig.bot);
+    rig.anim.settle();
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE(walk);
+        rig.Place(-1.0f, 1.0f, 0.0f);
+        point.Enter(&rig.bot, nullptr, MDT_FORWARD);
+        // The looks played on the point, each with the steps it lasted.
+        std::vector<std::pair<std::string, int>> looks;
+        for (int i = 0; i < 150 && looks.size() < 2; ++i) {
+            rig.Step(point);
+            const std::string name = point.GetActiveTreeAnimationName();
+            if (!point.IsInPosition()) {
+                EXPECT_EQ(name, "---") << "nothing of the tree on the way";
+                continue;
+            }
+            if (name == "---") continue;
+            if (looks.empty() || looks.back().first != name) looks.push_back({name, 0});
+            ++looks.back().second;
+        }
+        ASSERT_EQ(looks.size(), 2u);
+        EXPECT_GE(looks[0].second * PointUseRig::kStep, 0.8f) << "the first look plays through: " << looks[0].first;
+        point.ResetBot();
+        // The bot finishes the look it was in before it walks in again.
+        for (int i = 0; i < 90 && rig.AI().IsPlayingSpecial(); ++i) rig.Step(point);
+    }
 }
 
 TEST_F(ActionPointTreeTest, DamageStartsAnImmediateReactionAndARequestInterrupts)

@@ -28,8 +28,8 @@ namespace {
 // A step of exact binary length, so that waits of whole eighths end on a step.
 constexpr float kCoverStep = 0.125f;
 
-// A cover whose commands a test can answer for it: taking a shot or a reload off its queue, or
-// running one.
+// A cover whose commands a test can answer for it: taking a shot or a reload off its queue (a
+// shot request taken is fired unless the weapon is to refuse it), or running one.
 class FiringCover : public UsePoint<AICoverStatic> {
 public:
     void SetStage(int32_t stage) { m_stage = stage; }
@@ -39,8 +39,10 @@ public:
     {
         const int32_t taken = m_pending_commands & bits;
         m_pending_commands &= ~bits;
+        if ((taken & AICC_SHOOT) && !refuse_shots) ++m_shots_fired;
         return taken;
     }
+    bool refuse_shots = false;
 };
 
 class CoverBehaviourTest : public ::testing::Test {
@@ -216,6 +218,28 @@ TEST_F(CoverBehaviourTest, ShotsComeInChainsOfTheShootCountWithTheShootWaitBetwe
     EXPECT_TRUE(bot.IsShooting());
 }
 
+// A request the weapon refuses (it cannot fire again so soon) is no shot of the chain: the cover is
+// asked again, and the chain's wait comes after the shots that went.
+TEST_F(CoverBehaviourTest, RequestsTheWeaponRefusesDoNotCountAsShotsOfTheChain)
+{
+    bot.SetShootCount(3);
+    bot.SetShootWaitTime(0.5f);
+    AIBehaviourCover* behaviour = InPlace();
+    ASSERT_NE(behaviour, nullptr);
+    See(SAIBotTargetEntry::kPresenceInView);
+    std::vector<int> requests, fired;
+    for (int step = 1; step <= 12; ++step) {
+        bot.AdvanceTime(kCoverStep);
+        // Every other request fires.
+        cover.refuse_shots = step % 2 == 0;
+        if (cover.TakePending(AICC_SHOOT)) (cover.refuse_shots ? requests : fired).push_back(step);
+    }
+    // Each shot is counted at the next step: the third, fired at step 5, starts the 0.5 s wait at
+    // step 6.
+    EXPECT_EQ(fired, (std::vector<int>{1, 3, 5, 9, 11})) << "three shots that went, the wait, the next chain";
+    EXPECT_EQ(requests, (std::vector<int>{2, 4, 10, 12})) << "the refused ones asked again";
+}
+
 TEST_F(CoverBehaviourTest, AnEmptyWeaponIsReloadedBeforeTheNextShot)
 {
     AIBehaviourCover* behaviour = InPlace();
@@ -305,7 +329,9 @@ TEST_F(CoverBehaviourTest, SaveLoadSaveGivesTheSameBytesAndACutOrUnknownStateFai
     ASSERT_NE(behaviour, nullptr);
     See(SAIBotTargetEntry::kPresenceInView);
     PlaceEnemy(VECTOR3(0.0f, 0.0f, 3.0f));
-    bot.AdvanceTime(kCoverStep);  // a shot and a judgement pending
+    bot.AdvanceTime(kCoverStep);  // a shot asked for and a judgement pending
+    ASSERT_EQ(cover.TakePending(AICC_SHOOT), AICC_SHOOT);
+    bot.AdvanceTime(kCoverStep);  // the shot counted, the next one asked for
     ASSERT_EQ(behaviour->GetShotChain().GetShotsLeft(), 3);
 
     bool ok = false;

@@ -3,7 +3,9 @@
 // the stuck rule, its flag words and commands, the pool that binds it, and its record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/behaviour/AIBehaviourMoves.h"
@@ -11,8 +13,10 @@
 #include "ai/behaviour/AIBotFixture.h"
 #include "ai/behaviour/AIManagerFixture.h"
 #include "ai/behaviour/PathBotFixture.h"
+#include "ai/behaviour/SpawnerFixture.h"
 #include "ai/navigation/LocalObstacle.h"
 #include "support/ActorFiles.h"
+#include "support/LogCapture.h"
 
 namespace tvk::test {
 namespace {
@@ -140,8 +144,9 @@ TEST_F(BehaviourPathTest, ASpecialNodeWithoutObstaclePutsTheBotOnItAndOnTheNextN
 }
 
 // A crossing's graph point names its obstacle and, in its usage byte, which of the obstacle's
-// animations carries the bot across: that one plays with the bot on the node; a usage past the
-// obstacle's animations plays nothing and the bot is put on the next node.
+// animations takes the bot across: that one plays with the bot on the node, and the bot stands on
+// the next node when it is over; a usage past the obstacle's animations plays nothing and the bot
+// is put on the next node at once.
 TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOtherSteps)
 {
     fixture.anim.WriteText("ai/obstacles/vault.xml",
@@ -166,16 +171,25 @@ TEST_F(BehaviourPathTest, AnObstaclesNodePlaysTheCrossingItsUsageNamesAndAnyOthe
         const bool crossing = usage == 0;
         EXPECT_EQ(AIControllerFixture::Controller(*actor).IsPlayingSpecial(), crossing) << int(usage);
         EXPECT_NEAR(actor->GetPosition().x, crossing ? 4.0f : 6.0f, 0.01f) << int(usage);
+        // The clip plays where the bot stands; once it is over the bot steps off beyond the
+        // obstacle and walks on.
+        for (int i = 0; i < 90 && path->GetState() == AIBehaviourPath::STATE_SPECIAL_NODE; ++i) Step(true);
+        EXPECT_EQ(path->GetState(), AIBehaviourPath::STATE_MOVING) << int(usage);
+        EXPECT_EQ(path->GetNodeIndex(), 2) << int(usage);
+        EXPECT_NEAR(actor->GetPosition().x, 6.0f, 0.01f) << int(usage);
         bot.SetBehaviour(nullptr, 0);
     }
     graph.GetPoint(kCrossing).SetObject(nullptr);
 }
 
-TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFails)
+TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFailsTellingTheCharacterAndItsSpawner)
 {
+    EventSpawner spawner;
+    bot.SetSpawner(&spawner);
     GivePath({{VECTOR3(0.0f)}, {VECTOR3(10.0f, 0.0f, 2.0f)}});
     AIBehaviourPath* path = Bind(0);
     const AIPathResult* given = bot.GetPath();
+    const LogCapture log;
     int steps = 0;
     while (bot.GetPath() == given && steps < 200) {
         Step();
@@ -188,6 +202,14 @@ TEST_F(BehaviourPathTest, NotMovingForTwoSecondsReplansOnceThenFails)
     EXPECT_EQ(path->GetStatus(), AIBS_FAILED);
     EXPECT_STREQ(path->GetInfoText(), AIBehaviourPath::kStuckText);
     EXPECT_EQ(Feedback().front(), AIFM_STUCK);
+    EXPECT_EQ(actor->events, std::vector<std::string>{"OnErrorBotStucked"});
+    EXPECT_EQ(spawner.events, std::vector<std::string>{"OnErrorBotStucked:2"}) << "with the character";
+    const std::vector<std::string> lines = log.texts();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(": OnErrorBotStucked at ") != std::string::npos; }),
+              1)
+        << "the trace has the event";
+    bot.SetSpawner(nullptr);
 }
 
 TEST_F(BehaviourPathTest, FlagWordsAndCommands)

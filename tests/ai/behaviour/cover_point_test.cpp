@@ -4,6 +4,7 @@
 // through the factory, and the AI's accuracy curve that aimed shots use.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "ai/behaviour/AI.h"
@@ -169,6 +170,26 @@ TEST_F(CoverTest, AShotWaitsForTheAimAndFiresOnceTheTargetIsGone)
     cover.ProcessCommands(PointUseRig::kStep);
     EXPECT_EQ(cover.GetPendingCommands() & AICC_SHOOT, AICC_SHOOT);
     EXPECT_EQ(cover.GetRunningCommand(), 0);
+}
+
+// The cover counts the shots that went: one the weapon refuses (not ready to fire again) is no
+// shot.
+TEST_F(CoverTest, TheShotsFiredCountOnlyThoseTheWeaponFired)
+{
+    InPlace(true);
+    // The mixer takes its aim limits about the character, aimed at a point ahead of it.
+    rig.actor->GetAnimationMixer()->SetOwner(rig.actor);
+    const float yaw = rig.AI().GetYaw();
+    const VECTOR3 ahead = rig.AI().GetPosition() + VECTOR3(std::sin(yaw), 1.0f, std::cos(yaw)) * 10.0f;
+    ASSERT_TRUE(rig.AI().AimTo(&ahead, nullptr));
+    for (const int32_t result : {1, 0, 1}) {
+        inventory.weapon.shot_result = result;
+        const size_t calls = inventory.weapon.calls.size();
+        cover.Shoot();
+        for (int i = 0; i < 60 && inventory.weapon.calls.size() == calls; ++i) cover.ProcessCommands(PointUseRig::kStep);
+        ASSERT_EQ(inventory.weapon.calls.size(), calls + 1) << "the weapon asked to shoot";
+    }
+    EXPECT_EQ(cover.GetShotsFired(), 2u);
 }
 
 TEST_F(CoverTest, ReloadingARocketLauncherPlaysAndAnyOtherWeaponIsRefilled)
