@@ -473,6 +473,47 @@ TEST_F(ScriptMoodsTest, AMoveOnEventTakesTheNearestLinkedCoverOrElseFreesTheBotO
     EXPECT_EQ(bot.GetAction(), AIBA_NONE);
 }
 
+// A cover whose target leaves its arc or range moves its bot on ("move on"). A link given only from
+// the point to the cover ("out") reads as incoming at the cover and is not followed back: the bot
+// falls to free AI, where a soldier's script mood waits for a command. A link without a direction
+// is followed either way: the bot walks back to the point, and from the point can take the cover.
+TEST_F(ScriptMoodsTest, ACoverMovesItsBotBackToAPointOnlyAlongALinkWithoutDirection)
+{
+    struct Case {
+        int8_t direction;  // of the point's link to the cover
+        bool walks_back;
+    };
+    static const Case kCases[] = {{BaseObject::CONST_LINK_DIR_OUT, false}, {BaseObject::CONST_LINK_DIR_NONE, true}};
+    BotCharacter* enemy = w.AddCharacter(3, INPUT_AI, VECTOR3(16.0f, 0.0f, 0.0f));
+    uint32_t id = 80;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(int(c.direction));
+        ScriptPoint* ring = AddPoint(id, OT_AI_ACTION_POINT, VECTOR3(0.0f));
+        ScriptPoint* cover = AddPoint(id + 1, OT_AI_COVER_STATIC, VECTOR3(4.0f, 0.0f, 2.0f));
+        ring->LinkObject(cover->GetID(), c.direction);
+        cover->LinkObject(ring->GetID(), int8_t(-c.direction));
+        id += 2;
+        bot.SetScripted(AIBot::kScriptAI);
+        bot.SetCustomTarget(enemy);
+        bot.SetBaseActionPoint(ring);
+        ASSERT_TRUE(AIBotFunctions::BotFromPointToCover(&bot, true, true));
+        ASSERT_EQ(bot.GetBaseActionPoint(), cover);
+        AIBotFunctions::BotDoEventHandling(&bot, AIPEH_NEXT_POINT, "OnEnemyArcClose");
+        EXPECT_FALSE(cover->IsLocked());
+        if (c.walks_back) {
+            EXPECT_EQ(bot.GetBaseActionPoint(), ring);
+            EXPECT_EQ(bot.GetAction(), AIBA_MOVE_TO_POINT);
+            EXPECT_EQ(bot.GetBehaviourType(), AIBT_PATH);
+            EXPECT_EQ(bot.GetScripted(), AIBot::kScriptAI);
+            ring->Unlock(bot.GetIndex());
+        } else {
+            EXPECT_EQ(bot.GetBaseActionPoint(), nullptr);
+            EXPECT_EQ(bot.GetAction(), AIBA_NONE);
+            EXPECT_EQ(bot.GetScripted(), AIBot::kFreeAI);
+        }
+    }
+}
+
 // Hiding or hard-scripting a bot lets its point go; a point another bot works at keeps that bot.
 TEST_F(ScriptMoodsTest, AHiddenOrHardScriptedBotLetsItsPointGo)
 {

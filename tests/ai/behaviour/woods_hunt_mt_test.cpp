@@ -261,6 +261,26 @@ TEST_F(WoodsHunt, TheWolvesGrowNervousThenHuntAndOneBitesThePlayer)
     }
 }
 
+// The hunt's player walks out of cover_1's arc at 31 s, so its soldier leaves it. Each cover is
+// linked both ways with the patrol ring: a soldier that leaves one walks on to a point (action 8),
+// where before he went to free AI and stood for the rest of the run, his mood waiting for a command.
+TEST_F(WoodsHunt, ASoldierLeavingACoverWalksOnToTheRing)
+{
+    static const std::regex left(R"(AI point 'cover_[12]': OnLeave by '(soldier_[12])' at )");
+    int leaves = 0;
+    for (auto it = std::sregex_iterator(Log().begin(), Log().end(), left); it != std::sregex_iterator(); ++it) {
+        ++leaves;
+        const std::string soldier = (*it)[1].str();
+        const std::regex mood("AI bot '" + soldier + R"(': mood \S+, action (\d+), behaviour (\d+) at )");
+        const std::string after = Log().substr(size_t(it->position()));
+        std::smatch next;
+        ASSERT_TRUE(std::regex_search(after, next, mood)) << soldier;
+        EXPECT_EQ(next[1].str(), "8") << next.str();
+        EXPECT_EQ(next[2].str(), "1") << next.str();
+    }
+    EXPECT_GE(leaves, 1) << "the player leaves a cover's arc in the hunt";
+}
+
 TEST_F(WoodsHunt, TheSameRunWritesTheSameAILinesAndAnotherSeedOtherDeerPaths)
 {
     // Two more runs of the woods: under a sanitizer they would double the program's time, and the
