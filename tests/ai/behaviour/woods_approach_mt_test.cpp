@@ -459,9 +459,14 @@ TEST_F(WoodsApproach, OutOfThePlayersSightTheDeersAlertDecaysBy39EveryGSeconds)
             const float before = AlertIn(samples[i - 1], deer), after = AlertIn(samples[i], deer);
             // Steps inside the alerted band, below the top that the countdown and the spread hold.
             if (!(before > kAlerted && before < kFull && after > kAlerted && after < kFull)) continue;
-            const Fix* fix = FixBefore(fixes, samples[i - 1].time);
-            ASSERT_NE(fix, nullptr);
-            EXPECT_GT(fix->player, p.visual_range_nervous * kStandingSight) << "out of sight at " << fix->time << " s";
+            // Only seconds the deer spends out of the player's sight from start to end: a deer of the
+            // fleeing herd may wander back within sight, and the alert holds while it sees him.
+            const Fix* start = FixBefore(fixes, samples[i - 1].time);
+            const Fix* end = FixBefore(fixes, samples[i].time);
+            ASSERT_NE(start, nullptr);
+            ASSERT_NE(end, nullptr);
+            const float sight = p.visual_range_nervous * kStandingSight;
+            if (start->player <= sight || end->player <= sight) continue;
             const float seconds = samples[i].time - samples[i - 1].time;
             EXPECT_NEAR(before - after, seconds * 39.0f / g, 2 * kPrinted + 0.005f)
                 << "from " << samples[i - 1].time << " s to " << samples[i].time << " s";
