@@ -45,6 +45,7 @@
 #include "controllers/ControllerActorAI.h"
 #include "core/WorldTasks.h"
 #include "foundation/math/Angles.h"
+#include "foundation/math/MathConstants.h"
 #include "physics/PhyFilter.h"
 #include "physics/PhyRaycast.h"
 #include "physics/PhyWorld.h"
@@ -668,17 +669,35 @@ TEST_F(WoodsBehaviours, ThreeWolvesCircleThePlayerOnWideningRings)
     for (AIBot* bot : *Manager().GetBots())
         if (NameStarts(*bot, "wolf_") && bot->IsEnabled() && !bot->IsDeadOrHidden()) wolves.push_back(bot);
     ASSERT_EQ(wolves.size(), 3u);
+    // Open ground south-east of the clearing, the player facing east. At his start rock_11 lies
+    // 4 m ahead on his right, and the graph's hole round it sits where a wolf turning at the edge
+    // of his view cuts inside its ring: blocked one way and past the edge the other, the wolf
+    // turned round each step and lingered there, off its ring.
+    PutPlayer(VECTOR3(5.0f, 0.0f, -30.0f), mtGetYawFromDirVector(VECTOR3(1.0f, 0.0f, 0.0f)));
+    Frame();
     const VECTOR3 player = Player().GetPosition();
     const VECTOR3 ahead = Flat(Player().GetDirection());
     const VECTOR3 side(ahead.z, 0.0f, -ahead.x);
+    // The rings and the loops a wolf runs when it turns round stay within 22 m of the player and
+    // within 60 degrees of his view: the graph leaves nothing out there.
+    const AIPathGraph& graph = *Manager().GetPathGraph();
+    for (int degrees = -60; degrees <= 60; degrees += 10) {
+        const float angle = float(degrees) * kPi / 180.0f;
+        const VECTOR3 out = ahead * std::cos(angle) + side * std::sin(angle);
+        EXPECT_FALSE(graph.FullLineTest2Dr(player, player + out * 22.0f, 0.5f, nullptr, nullptr)) << degrees;
+    }
+    // The row stands off his line of sight: a wolf on it would take its sense from rounding.
     for (size_t i = 0; i < wolves.size(); ++i) {
-        Place(*wolves[i], player + ahead * 16.0f + side * (float(i) * 4.0f - 4.0f), ahead * -1.0f);
+        Place(*wolves[i], player + ahead * 16.0f + side * (float(i) * 4.0f - 1.0f), ahead * -1.0f);
         Manager().SetBehaviour(wolves[i], AIBT_CIRCLING_ANIMAL);
     }
     EXPECT_EQ(Manager().GetBehaviourUsage(AIBT_CIRCLING_ANIMAL), 3);
-    // Three seconds to come onto the rings, then their distances from the player for six.
+    // Three seconds to come onto the rings, then their distances from the player for thirty. A
+    // wolf turning round at the edge of his view runs a loop some metres inside its ring (it has no
+    // turn-round clip); over thirty seconds each ring's many turns weigh alike, where over a few
+    // the means hang on which wolf happened to turn in them.
     std::vector<std::vector<float>> distances(wolves.size());
-    for (int frame = 0; frame < int(9.0f / kStep); ++frame) {
+    for (int frame = 0; frame < int(33.0f / kStep); ++frame) {
         Frame();
         if (frame * kStep < 3.0f) continue;
         for (size_t i = 0; i < wolves.size(); ++i)
