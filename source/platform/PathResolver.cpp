@@ -244,8 +244,13 @@ ListingPtr ReadAndStore(const std::string& directory)
     ListingPtr fresh = ReadListing(directory);
     std::lock_guard<std::mutex> lock(cache.mutex);
     Folder& folder = cache.folders[directory];
-    // A listing begun before another thread's later one does not replace it.
-    if (!folder.listing || begun >= folder.listed_changes) {
+    // A listing begun before another thread's later one does not replace it. Of two begun at the
+    // same count of changes, the first stored stays while the folder is watched: a change told
+    // since was weighed against it (a file it already holds marks nothing), so the other, which may
+    // have been read before that change, must not take its place. A folder that is not watched is
+    // judged by its time stamp, and the newest read serves it best.
+    const bool newer = begun > folder.listed_changes || (begun == folder.listed_changes && folder.watch < 0);
+    if (!folder.listing || newer) {
         folder.listing = fresh;
         folder.listed_changes = begun;
     }
