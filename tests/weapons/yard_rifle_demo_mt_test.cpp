@@ -51,7 +51,7 @@ const PlayersEyesRun& RifleRun()
 {
     static PlayersEyesRun run;
     static const bool made = [] {
-        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_MAX_FRAMES=1200", run);
+        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_SEED=7 TVK_MAX_FRAMES=1200", run);
         return true;
     }();
     (void)made;
