@@ -31,13 +31,13 @@ struct SoldiersRun {
 
 // The player stands still for the soldiers' first rounds, runs north for two and a half seconds,
 // well into the covers' range, and steps a second to the left, where no deer of the clearing's
-// middle stands between him and the covers. The input counts frames from the start, load
-// included, which took from some 60 to 300 frames on a busy machine (more under the sanitizers):
-// the soldiers have left their second points at 9.4 s of play, 282 frames, so the run starts late
-// enough for a load of 600 frames.
-constexpr int kRunFrom = 900;
-constexpr int kRunUntil = 975;
-constexpr int kStepUntil = 1006;
+// middle stands between him and the covers. The script counts the frames of play only, so the
+// load's length (some 60 to 600 polls, more under the sanitizers) does not move the run: the
+// first soldier enters the ring's third point at 14.7 s of play, 441 frames, and the run begins
+// at 20 s.
+constexpr int kRunFrom = 600;
+constexpr int kRunUntil = 675;
+constexpr int kStepUntil = 706;
 
 const SoldiersRun& RunSoldiers()
 {
@@ -47,6 +47,7 @@ const SoldiersRun& RunSoldiers()
         const std::string keys = (user.path() / "keys.txt").string();
         {
             std::ofstream out(keys);
+            out << "clock play\n";
             out << kRunFrom << " down W\n" << kRunUntil << " up W\n";
             out << kRunUntil + 1 << " down A\n" << kStepUntil << " up A\n";
         }
@@ -165,18 +166,13 @@ TEST_F(WoodsSoldiers, EachSoldierPatrolsTwoPointsBeforeTakingCover)
 TEST_F(WoodsSoldiers, ASoldierCrossesFromTheSecondPointToTheThirdInTheHelpersCrouch)
 {
     const std::vector<PointEvent> events = PointEvents(Log());
-    int crossings = 0, called_to_cover = 0;
+    int crossings = 0;
     for (const std::string soldier : {"soldier_1", "soldier_2"}) {
         size_t left_second = std::string::npos;
         for (const PointEvent& e : events) {
             if (e.who != soldier) continue;
             if (e.point == "patrol_2" && e.event == "OnLeave") left_second = e.at;
-            // The player's run counts frames from the start, load included: after a long load he
-            // comes within the covers' range before a soldier has reached the third point.
-            if (IsCoverName(e.point)) {
-                ++called_to_cover;
-                break;
-            }
+            if (IsCoverName(e.point)) break;
             if (e.point != "patrol_3" || e.event != "OnEnter" || left_second == std::string::npos) continue;
             const std::string way = Log().substr(left_second, e.at - left_second);
             const std::regex step("controller '" + soldier + "': footstep \\(([a-z]+)\\)");
@@ -188,8 +184,6 @@ TEST_F(WoodsSoldiers, ASoldierCrossesFromTheSecondPointToTheThirdInTheHelpersCro
             break;
         }
     }
-    if (crossings == 0 && called_to_cover == 2)
-        GTEST_SKIP() << "the load was long enough for the player to call both soldiers to cover on their way to the third point";
     EXPECT_GE(crossings, 1) << "a soldier went from the second point to the third";
     const std::regex upright("controller 'soldier_[12]': footstep \\(walk\\)");
     EXPECT_TRUE(std::regex_search(Log(), upright)) << "the ring's other ways are walked upright";
