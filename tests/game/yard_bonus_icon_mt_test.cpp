@@ -47,11 +47,11 @@ int ChannelStep(const Screenshot& a, const Screenshot& b, uint32_t x, uint32_t y
 }
 
 // The rows between the first and the last where the two pictures differ by more than kIconStep in
-// the column band [x0, x1]; 0 when none do.
-uint32_t DifferingRows(const Screenshot& a, const Screenshot& b, uint32_t x0, uint32_t x1)
+// the column band [x0, x1], looked for in the rows [y0, y1]; 0 when none do.
+uint32_t DifferingRows(const Screenshot& a, const Screenshot& b, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
 {
     int first = -1, last = -1;
-    for (uint32_t y = 0; y < a.height; ++y)
+    for (uint32_t y = y0; y <= y1 && y < a.height; ++y)
         for (uint32_t x = x0; x <= x1 && x < a.width; ++x)
             if (ChannelStep(a, b, x, y) > kIconStep) {
                 if (first < 0) first = int(y);
@@ -155,13 +155,23 @@ TEST_F(YardBonusIcon, HiddenFromANearPlayerAndKeptAtItsLeastSizeOnScreenFromAFar
 
     ASSERT_EQ(near.width, far.width);
     ASSERT_EQ(near.height, far.height);
-    // The coin's column in the picture: it stands on the pair's vertical line.
+    // The coin's column in the picture: it stands on the pair's vertical line. Its centre is 0.5
+    // above the mesh's origin (the test mesh's recipe), scaled with the mesh.
     VECTOR3 centre;
     mtTransform4(camera->GetViewProjMatrix(), above, centre, w);
     const uint32_t x = uint32_t((0.5f * centre.x / w + 0.5f) * float(far.width));
-    const uint32_t rows = DifferingRows(near, far, x - 2, x + 2);
+    const VECTOR3 coin = VECTOR3(mesh.m[3][0], mesh.m[3][1], mesh.m[3][2]) +
+                         VECTOR3(mesh.m[1][0], mesh.m[1][1], mesh.m[1][2]) * 0.5f;
+    mtTransform4(camera->GetViewProjMatrix(), coin, centre, w);
+    const float y = (0.5f - 0.5f * centre.y / w) * float(far.height);
     // 0.13 of the clip space's height of 2 is 0.065 of the picture; unscaled it would be about 0.027.
     const float expected = 0.5f * BonusIcon::kMinScreenHeight * float(far.height);
+    // Only the rows round the coin's place count (a quarter of its height beyond it above and
+    // below): under a heavy load something else in its column (the fire's smoke drifts over it)
+    // differed between the two pictures and stretched the span to 189 rows.
+    const uint32_t y0 = uint32_t(std::max(0.0f, y - 0.75f * expected));
+    const uint32_t y1 = uint32_t(std::max(0.0f, y + 0.75f * expected));
+    const uint32_t rows = DifferingRows(near, far, x - 2, x + 2, y0, y1);
     EXPECT_NEAR(float(rows), expected, 0.15f * expected) << "the coin's height in pixels at column " << x;
 }
 
