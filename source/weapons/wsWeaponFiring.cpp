@@ -322,6 +322,9 @@ bool wsWeapon::ShootAsRemoteOrAI(WeaponData& b, float spread, const VECTOR3* ori
     MakeNoise(0);
     b.time_since_shot = 0.0f;
     SetBulletObjectVisible(NameOrNull(b.bullet_object_name), false);
+    const BaseObject* owner = GetOwner();
+    LOG("weapon \"%s\": shot by '%s' at %.3f s, %d in the magazine", GetItemName() ? GetItemName() : "",
+        owner && owner->GetName() ? owner->GetName() : "", double(now), int(b.remaining));
     NotifyOwnerOfShot(last);
     return true;
 }

@@ -520,10 +520,10 @@ TEST_F(WoodsBehaviours, ASoldierEntersThePatrolsFirstPointFromTheCrossingAndPlay
     EXPECT_EQ(looks, (std::vector<std::string>{"left", "right"}));
 }
 
-// The shots of a soldier as the log has them: the times his controller fired.
+// The times of logged shots (the weapon's or the controller's lines).
 std::vector<float> ShotTimes(const std::vector<std::string>& lines)
 {
-    static const std::regex shot("Shoot\\(\\) answered 1 at ([0-9.]+) s");
+    static const std::regex shot(" at ([0-9.]+) s");
     std::vector<float> times;
     std::smatch m;
     for (const std::string& line : lines)
@@ -562,8 +562,12 @@ TEST_F(WoodsBehaviours, ASoldierInCoverFiresChainsAtThePlayerReloadsAndReportsHi
     const std::vector<std::string> reloads = Logged(reload);
     ASSERT_EQ(reloads.size(), 1u) << "reloads when the magazine is empty";
     EXPECT_NE(reloads[0].find("8 rounds in the magazine"), std::string::npos) << reloads[0];
-    const std::vector<float> shots = ShotTimes(Logged("controller 'soldier_2': Shoot\\(\\) answered 1"));
+    const std::vector<float> shots = ShotTimes(Logged("\": shot by 'soldier_2' at"));
     ASSERT_EQ(shots.size(), 8u) << "the pistol's magazine";
+    EXPECT_EQ(ShotTimes(Logged("controller 'soldier_2': Shoot\\(\\) answered 1")), shots)
+        << "every shot the controller asked for, and no other";
+    EXPECT_NE(Logged("shot by 'soldier_2' at").back().find(", 0 in the magazine"), std::string::npos)
+        << "the eighth shot empties it";
     // Chains: gaps of the shoot wait or more separate them, shorter ones (the pistol's rate) join.
     std::vector<int> chains{1};
     for (size_t i = 1; i < shots.size(); ++i) {
