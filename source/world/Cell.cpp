@@ -105,6 +105,20 @@ bool IsFinite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 }  // namespace
 
+tvk::CellFiling::CellFiling(ClipObject* filed, const VECTOR3& shadow_direction)
+    : object(filed), box(filed->GetBoundingVolume()), links(filed->GetLinkedObjectsCount()),
+      geometric(filed->DynamicCast(OT_GEOMETRIC_OBJECT) != nullptr)
+{
+    if (!box) return;
+    finite = IsFinite(box->min) && IsFinite(box->max);
+    extrusion = shadow_direction * ((box->max.y - box->min.y + 3.0f) * 3.0f);
+    const VECTOR3 moved_min = box->min + extrusion;
+    const VECTOR3 moved_max = box->max + extrusion;
+    swept = *box;
+    mtBoxMinMax(moved_min, moved_max, swept.min, swept.max);
+    swept_finite = finite && IsFinite(moved_min) && IsFinite(moved_max);
+}
+
 Cell::Cell() = default;
 
 Cell::Cell(ClipObject* mesh, WorldClipper* clipper) : m_clipper(clipper)
@@ -246,22 +260,14 @@ bool Cell::IsInsideCellPreciseWhole(ClipObject* object) const
            object->IsInsideConvexHull(m_planes.data(), GetPlaneCount(), true);
 }
 
-VECTOR3 Cell::ShadowExtrusion(const BOUNDING_VOLUME& box) const
-{
-    const VECTOR3 direction = m_clipper ? m_clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
-    return direction * ((box.max.y - box.min.y + 3.0f) * 3.0f);
-}
+VECTOR3 Cell::ShadowDirection() const { return m_clipper ? m_clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f); }
 
 bool Cell::IsShadowInsideCell(ClipObject* object) const
 {
-    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-    if (!box) return false;
-    const VECTOR3 extrusion = ShadowExtrusion(*box);
-    VECTOR3 swept_min = box->min;
-    VECTOR3 swept_max = box->max;
-    mtBoxMinMax(box->min + extrusion, box->max + extrusion, swept_min, swept_max);
-    return mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max) &&
-           !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount());
+    const tvk::CellFiling filing(object, ShadowDirection());
+    if (!filing.box) return false;
+    return mtBoxBoxIntersect(filing.swept.min, filing.swept.max, m_min, m_max) &&
+           !mtClipExtrudedBoundingVolume(*filing.box, filing.extrusion, m_planes.data(), GetPlaneCount());
 }
 
 // ---- Placing and removing -----------------------------------------------------------------------
@@ -273,56 +279,49 @@ bool Cell::IsLinkedToOwner(const BaseObject* object) const
     return false;
 }
 
-int32_t Cell::PlanesByBox(const BOUNDING_VOLUME& box) const
+int32_t Cell::PlanesByBox(const BOUNDING_VOLUME& box, bool finite) const
 {
-    if (m_faces == kFacesNotHeld || !IsFinite(box.min) || !IsFinite(box.max)) return -1;
+    // The plane test reads corners of the box (and of the moved box): all must be finite.
+    if (m_faces == kFacesNotHeld || !finite) return -1;
     if (!mtBoxBoxIntersect(box.min, box.max, m_min, m_max)) return 0;
     return m_faces == kPlanesAreFaces ? 1 : -1;
 }
 
-int32_t Cell::PlanesByBox(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const
-{
-    if (m_faces == kFacesNotHeld) return -1;
-    const VECTOR3 moved_min = box.min + extrusion;
-    const VECTOR3 moved_max = box.max + extrusion;
-    // The plane test reads corners of the box and of the moved box: all must be finite.
-    if (!IsFinite(box.min) || !IsFinite(box.max) || !IsFinite(moved_min) || !IsFinite(moved_max)) return -1;
-    const VECTOR3 swept_min(std::min(box.min.x, moved_min.x), std::min(box.min.y, moved_min.y), std::min(box.min.z, moved_min.z));
-    const VECTOR3 swept_max(std::max(box.max.x, moved_max.x), std::max(box.max.y, moved_max.y), std::max(box.max.z, moved_max.z));
-    if (!mtBoxBoxIntersect(swept_min, swept_max, m_min, m_max)) return 0;
-    return m_faces == kPlanesAreFaces ? 1 : -1;
-}
+void Cell::AssignObject(ClipObject* object) { FileObject(tvk::CellFiling(object, ShadowDirection())); }
 
-void Cell::AssignObject(ClipObject* object)
+void Cell::AssignShadowObject(ClipObject* object) { FileShadow(tvk::CellFiling(object, ShadowDirection())); }
+
+void Cell::FileObject(const tvk::CellFiling& filing)
 {
-    if (IsLinkedToOwner(object)) {
+    ClipObject* object = filing.object;
+    if (filing.links != 0 && IsLinkedToOwner(object)) {
         AddToObjectList(object);
         return;
     }
-    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
+    const BOUNDING_VOLUME* box = filing.box;
     if (!box) {
         if (IsInsideCellNoBV(object)) AddToObjectList(object);
         return;
     }
-    const int32_t by_box = PlanesByBox(*box);
+    const int32_t by_box = PlanesByBox(*box, filing.finite);
     if (by_box >= 0 ? by_box == 1 : !mtClipBoundingVolume(*box, m_planes.data(), GetPlaneCount())) AddToObjectList(object);
 }
 
-void Cell::AssignShadowObject(ClipObject* object)
+void Cell::FileShadow(const tvk::CellFiling& filing)
 {
-    if (IsLinkedToOwner(object)) {
-        AddToShadowObjectList(object);
-        return;
+    ClipObject* object = filing.object;
+    const bool linked = filing.links != 0 && IsLinkedToOwner(object);
+    if (!linked) {
+        const BOUNDING_VOLUME* box = filing.box;
+        if (!box) {
+            if (!IsInsideCellNoBV(object)) return;
+        } else {
+            const int32_t by_box = PlanesByBox(filing.swept, filing.swept_finite);
+            if (by_box >= 0 ? by_box == 0 : mtClipExtrudedBoundingVolume(*box, filing.extrusion, m_planes.data(), GetPlaneCount()))
+                return;
+        }
     }
-    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-    if (!box) {
-        if (IsInsideCellNoBV(object)) AddToShadowObjectList(object);
-        return;
-    }
-    const VECTOR3 extrusion = ShadowExtrusion(*box);
-    const int32_t by_box = PlanesByBox(*box, extrusion);
-    if (by_box >= 0 ? by_box == 1 : !mtClipExtrudedBoundingVolume(*box, extrusion, m_planes.data(), GetPlaneCount()))
-        AddToShadowObjectList(object);
+    if (filing.geometric) AppendShadow(object);
 }
 
 bool Cell::TakesLight(ClipObject* light) const

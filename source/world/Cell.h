@@ -42,6 +42,26 @@ namespace tvk {
 class ClipperRecordReader;
 class ClipperRecordWriter;
 struct VisibilityWalk;
+
+// What placing an object in cells reads of it, worked out once for all the cells it is filed in.
+struct CellFiling {
+    // `shadow_direction` is that of the clipper whose cells take the object.
+    CellFiling(ClipObject* object, const VECTOR3& shadow_direction);
+
+    ClipObject* object;
+    // Its box (null for an object without one), and whether the box's corners are finite.
+    BOUNDING_VOLUME* box;
+    bool finite = false;
+    // The shadow side: the box's extrusion along the shadow direction, the box swept by it, and
+    // whether the moved corners are finite too.
+    VECTOR3 extrusion{0.0f, 0.0f, 0.0f};
+    BOUNDING_VOLUME swept;
+    bool swept_finite = false;
+    int32_t links;
+    // Whether it takes shadow entries (a geometric object).
+    bool geometric;
+};
+
 }  // namespace tvk
 
 class Cell {
@@ -70,6 +90,9 @@ public:
     // ---- Placing objects whose box is already known to overlap the cell
     void AssignObject(ClipObject* object);
     void AssignShadowObject(ClipObject* object);
+    // The same with what they read of the object worked out already.
+    void FileObject(const tvk::CellFiling& filing);
+    void FileShadow(const tvk::CellFiling& filing);
     void AddToObjectList(ClipObject* object);
     void AddToShadowObjectList(ClipObject* object);
     void RemoveFromObjectList(ClipObject* object);
@@ -125,12 +148,11 @@ private:
     // The light's links decide: added unless a link of direction 1 names this cell's mesh, or a
     // link of another direction names another cell mesh first.
     bool TakesLight(ClipObject* light) const;
-    // The extrusion of the object's box along the clipper's shadow direction.
-    VECTOR3 ShadowExtrusion(const BOUNDING_VOLUME& box) const;
-    // What the plane test would answer for the box (or the box swept by the extrusion) when the
-    // box test tells it: 0 clipped, 1 passes, -1 when only the plane test can tell.
-    int32_t PlanesByBox(const BOUNDING_VOLUME& box) const;
-    int32_t PlanesByBox(const BOUNDING_VOLUME& box, const VECTOR3& extrusion) const;
+    // The clipper's shadow direction (none without a clipper).
+    VECTOR3 ShadowDirection() const;
+    // What the plane test would answer for the box (or the filing's swept box) when the box test
+    // tells it: 0 clipped, 1 passes, -1 when only the plane test can tell.
+    int32_t PlanesByBox(const BOUNDING_VOLUME& box, bool finite) const;
     // Whether the object already lies in a cell (or shadow cell) with a portal that has an outer
     // cell: an outer cell does not take it again.
     static bool HasCellWithOuterPortal(const SimpleListDynamic<Cell*, 1, 0>& cells);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TVK_CELL_TREE_SSE 1
+#endif
+
 #include "foundation/math/Intersect.h"
 #include "objects/ClipObject.h"
 #include "world/WorldClipper.h"
@@ -32,17 +37,19 @@ BOUNDING_VOLUME ChildBox(const VECTOR3& min, const VECTOR3& max, int32_t k)
     return BOUNDING_VOLUME(VECTOR3(x, min.y, z), VECTOR3(x + hx, max.y, z + hz));
 }
 
+#if !TVK_CELL_TREE_SSE
 // Missed on one axis when the child lies wholly beyond the box and its swept copy on that side.
 bool MissedOnAxis(float child_min, float child_max, float box_min, float box_max, float sweep)
 {
     return (child_min >= box_max && child_min >= box_max + sweep) || (box_min >= child_max && box_min + sweep >= child_max);
 }
+#endif
 
 // Child k is the x half k mod 2 and the z half k div 2 of its parent over the parent's full height:
 // children 0 and 2 share their x bounds, 0 and 1 their z bounds and all four their y bounds, as
 // ChildBox computes them alike. So a test per half and axis answers for all four children, as a
 // mask with bit k for child k.
-uint32_t ChildMask(bool x_low, bool x_high, bool z_low, bool z_high)
+constexpr uint32_t ChildMask(bool x_low, bool x_high, bool z_low, bool z_high)
 {
     return uint32_t(x_low && z_low) | uint32_t(x_high && z_low) << 1 | uint32_t(x_low && z_high) << 2 |
            uint32_t(x_high && z_high) << 3;
@@ -50,56 +57,83 @@ uint32_t ChildMask(bool x_low, bool x_high, bool z_low, bool z_high)
 
 bool Overlaps(float box_min, float box_max, float child_min, float child_max) { return box_min <= child_max && child_min <= box_max; }
 
-// The children whose box the box meets (mtBoxBoxIntersect, bounds included).
-uint32_t MetChildren(const BOUNDING_VOLUME& box, const std::unique_ptr<CELL_TREE_NODE>* children)
-{
-    const CELL_TREE_NODE& low = *children[0];
-    const CELL_TREE_NODE& high_x = *children[1];
-    const CELL_TREE_NODE& high_z = *children[2];
-    if (!Overlaps(box.min.y, box.max.y, low.min.y, low.max.y)) return 0;
-    return ChildMask(Overlaps(box.min.x, box.max.x, low.min.x, low.max.x), Overlaps(box.min.x, box.max.x, high_x.min.x, high_x.max.x),
-                     Overlaps(box.min.z, box.max.z, low.min.z, low.max.z), Overlaps(box.min.z, box.max.z, high_z.min.z, high_z.max.z));
-}
-
 // The one child of the mask, -1 for none or several.
 int32_t OnlyChild(uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0 ? __builtin_ctz(mask) : -1; }
 
+#if TVK_CELL_TREE_SSE
+// ChildMask of the halves met, bit 0 x low, 1 x high, 2 z low, 3 z high: every entry descending
+// finds its child through this rule, where the branches of the plain form cost more than the tests.
+constexpr uint8_t ChildrenOfHalves(uint32_t halves) { return uint8_t(ChildMask(halves & 1u, halves & 2u, halves & 4u, halves & 8u)); }
+constexpr uint8_t kChildrenOfHalves[16] = {
+    ChildrenOfHalves(0),  ChildrenOfHalves(1),  ChildrenOfHalves(2),  ChildrenOfHalves(3),  ChildrenOfHalves(4),  ChildrenOfHalves(5),
+    ChildrenOfHalves(6),  ChildrenOfHalves(7),  ChildrenOfHalves(8),  ChildrenOfHalves(9),  ChildrenOfHalves(10), ChildrenOfHalves(11),
+    ChildrenOfHalves(12), ChildrenOfHalves(13), ChildrenOfHalves(14), ChildrenOfHalves(15),
+};
+#endif
+
 }  // namespace
 
-int32_t CELL_TREE_NODE::ObjectChild(const ClipObjectData& entry) const
+CELL_TREE_NODE::Route CELL_TREE_NODE::RouteOf(const ClipObjectData& entry, bool shadow) const
 {
+    Route route;
     const BOUNDING_VOLUME* box = entry.volume;
-    if (!IsMesh(entry.object) || !box) return -1;
-    if (box->min.x == 0.0f && box->max.x == 0.0f) return -1;
-    return OnlyChild(MetChildren(*box, children));
-}
-
-int32_t CELL_TREE_NODE::ShadowChild(const ClipObjectData& entry) const
-{
-    const BOUNDING_VOLUME* box = entry.volume;
-    if (!IsMesh(entry.object) || !box) return -1;
+    if (!IsMesh(entry.object) || !box) return route;
+    if (!shadow) {
+        if (box->min.x != 0.0f || box->max.x != 0.0f) route.box = box;
+        return route;
+    }
+    route.box = box;
     const float extrusion = (box->max.y - box->min.y + 3.0f) * 3.0f;
     // A tree without a clipper (a cell made alone) sweeps nothing.
     const VECTOR3 direction = clipper ? clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
-    const float dx = direction.x * extrusion;
-    const float dz = direction.z * extrusion;
-    const CELL_TREE_NODE& low = *children[0];
-    const CELL_TREE_NODE& high_x = *children[1];
-    const CELL_TREE_NODE& high_z = *children[2];
-    // A child is hit when the box meets it, or when its sweep reaches it on both x and z.
-    const uint32_t reached = ChildMask(!MissedOnAxis(low.min.x, low.max.x, box->min.x, box->max.x, dx),
-                                       !MissedOnAxis(high_x.min.x, high_x.max.x, box->min.x, box->max.x, dx),
-                                       !MissedOnAxis(low.min.z, low.max.z, box->min.z, box->max.z, dz),
-                                       !MissedOnAxis(high_z.min.z, high_z.max.z, box->min.z, box->max.z, dz));
-    return OnlyChild(MetChildren(*box, children) | reached);
+    route.dx = direction.x * extrusion;
+    route.dz = direction.z * extrusion;
+    return route;
 }
 
-void CELL_TREE_NODE::Insert(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index)
+int32_t CELL_TREE_NODE::ChildOf(const Route& route, bool shadow) const
+{
+    const BOUNDING_VOLUME* box = route.box;
+    if (!box) return -1;
+#if TVK_CELL_TREE_SSE
+    // The four halves (x low, x high, z low, z high) in four lanes, with the scalar tests' exact
+    // comparisons and sums (each false for NaN, as they are).
+    const __m128 child_min = _mm_setr_ps(child_x[0], child_x[2], child_z[0], child_z[2]);
+    const __m128 child_max = _mm_setr_ps(child_x[1], child_x[3], child_z[1], child_z[3]);
+    const __m128 box_min = _mm_setr_ps(box->min.x, box->min.x, box->min.z, box->min.z);
+    const __m128 box_max = _mm_setr_ps(box->max.x, box->max.x, box->max.z, box->max.z);
+    const __m128 met = _mm_and_ps(_mm_cmple_ps(box_min, child_max), _mm_cmple_ps(child_min, box_max));
+    const uint32_t met_halves = Overlaps(box->min.y, box->max.y, min.y, max.y) ? uint32_t(_mm_movemask_ps(met)) : 0u;
+    const uint32_t met_children = kChildrenOfHalves[met_halves];
+    if (!shadow) return OnlyChild(met_children);
+    const __m128 sweep = _mm_setr_ps(route.dx, route.dx, route.dz, route.dz);
+    const __m128 beyond_top = _mm_and_ps(_mm_cmpge_ps(child_min, box_max), _mm_cmpge_ps(child_min, _mm_add_ps(box_max, sweep)));
+    const __m128 beyond_bottom = _mm_and_ps(_mm_cmpge_ps(box_min, child_max), _mm_cmpge_ps(_mm_add_ps(box_min, sweep), child_max));
+    const uint32_t missed = uint32_t(_mm_movemask_ps(_mm_or_ps(beyond_top, beyond_bottom)));
+    return OnlyChild(met_children | kChildrenOfHalves[~missed & 0xFu]);
+#else
+    // The children whose box the box meets (mtBoxBoxIntersect, bounds included); children share
+    // the node's full height.
+    uint32_t met = 0;
+    if (Overlaps(box->min.y, box->max.y, min.y, max.y))
+        met = ChildMask(Overlaps(box->min.x, box->max.x, child_x[0], child_x[1]), Overlaps(box->min.x, box->max.x, child_x[2], child_x[3]),
+                        Overlaps(box->min.z, box->max.z, child_z[0], child_z[1]), Overlaps(box->min.z, box->max.z, child_z[2], child_z[3]));
+    if (!shadow) return OnlyChild(met);
+    // A shadow also hits a child its sweep reaches on both x and z.
+    const uint32_t reached = ChildMask(!MissedOnAxis(child_x[0], child_x[1], box->min.x, box->max.x, route.dx),
+                                       !MissedOnAxis(child_x[2], child_x[3], box->min.x, box->max.x, route.dx),
+                                       !MissedOnAxis(child_z[0], child_z[1], box->min.z, box->max.z, route.dz),
+                                       !MissedOnAxis(child_z[2], child_z[3], box->min.z, box->max.z, route.dz));
+    return OnlyChild(met | reached);
+#endif
+}
+
+void CELL_TREE_NODE::Insert(const ClipObjectData& entry, const Route& route, bool shadow, const CELL_TREE_NODE* from, int32_t from_index)
 {
     ++count;
     if (state == STATE_SPLIT) {
-        const int32_t child = shadow ? ShadowChild(entry) : ObjectChild(entry);
-        if (child >= 0) children[child]->Insert(entry, shadow, from, from_index);
+        const int32_t child = ChildOf(route, shadow);
+        if (child >= 0) children[child]->Insert(entry, route, shadow, from, from_index);
         else Keep(entry, shadow, from, from_index);
         return;
     }
@@ -143,6 +177,14 @@ void CELL_TREE_NODE::MakeChild(int32_t k)
     const BOUNDING_VOLUME box = ChildBox(min, max, k);
     child->min = box.min;
     child->max = box.max;
+    if (k < 2) {
+        child_x[2 * k] = box.min.x;
+        child_x[2 * k + 1] = box.max.x;
+    }
+    if (k % 2 == 0) {
+        child_z[k] = box.min.z;
+        child_z[k + 1] = box.max.z;
+    }
     child->parent = this;
     child->root = root;
 }
@@ -156,9 +198,10 @@ void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
     const int32_t total = list.GetCount();
     int32_t kept = 0;
     for (int32_t i = 0; i < total; ++i) {
-        const int32_t child = shadow ? ShadowChild(entries[i]) : ObjectChild(entries[i]);
+        const Route route = RouteOf(entries[i], shadow);
+        const int32_t child = ChildOf(route, shadow);
         if (child >= 0) {
-            children[child]->Insert(entries[i], shadow, this, i);
+            children[child]->Insert(entries[i], route, shadow, this, i);
             continue;
         }
         if (kept != i) {

@@ -52,8 +52,8 @@ struct CELL_TREE_NODE {
     CELL_TREE_NODE(const CELL_TREE_NODE&) = delete;
     CELL_TREE_NODE& operator=(const CELL_TREE_NODE&) = delete;
 
-    void InsertObject(const ClipObjectData& entry) { Insert(entry, false, nullptr, -1); }
-    void InsertShadow(const ClipObjectData& entry) { Insert(entry, true, nullptr, -1); }
+    void InsertObject(const ClipObjectData& entry) { Insert(entry, RouteOf(entry, false), false, nullptr, -1); }
+    void InsertShadow(const ClipObjectData& entry) { Insert(entry, RouteOf(entry, true), true, nullptr, -1); }
     // Every entry of the object leaves the tree (called on its root); answers how many there were.
     int32_t RemoveObject(ClipObject* object) { return Remove(object, false); }
     int32_t RemoveShadow(ClipObject* object) { return Remove(object, true); }
@@ -72,14 +72,26 @@ struct CELL_TREE_NODE {
     // The node this one is a child of (null at the root), and the tree's root.
     CELL_TREE_NODE* parent = nullptr;
     const CELL_TREE_NODE* root = this;
+    // The children's x bounds (child 0's min and max, then child 1's) and z bounds (child 0's,
+    // then child 2's), copied from their boxes as the split makes them: the child rules read them
+    // here rather than in three other nodes.
+    float child_x[4] = {};
+    float child_z[4] = {};
     // The children of the last merge, emptied but keeping their lists' room (and their own spare
     // children): the next split takes them back, so a tree that splits and merges again and again
     // allocates nothing. Never visited by the walks, so kept after what they read.
     std::unique_ptr<CELL_TREE_NODE> spare[CHILD_COUNT];
 
 private:
+    // What the child rules read of an entry, worked out once for its whole way down: the box that
+    // decides (null for an entry that stays where it is inserted) and, for a shadow, its sweep.
+    struct Route {
+        const BOUNDING_VOLUME* box = nullptr;
+        float dx = 0.0f, dz = 0.0f;
+    };
+    Route RouteOf(const ClipObjectData& entry, bool shadow) const;
     // `from` and `from_index` say where the entry was kept before (null for a new entry).
-    void Insert(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index);
+    void Insert(const ClipObjectData& entry, const Route& route, bool shadow, const CELL_TREE_NODE* from, int32_t from_index);
     // Appends the entry to this node's list of that side and moves its object's place here.
     void Keep(const ClipObjectData& entry, bool shadow, const CELL_TREE_NODE* from, int32_t from_index);
     int32_t Remove(ClipObject* object, bool shadow);
@@ -93,8 +105,7 @@ private:
     void MoveEntriesDown(bool shadow);
     void Merge();
     // The one child an entry moves to, or -1 for none (only while all four children exist).
-    int32_t ObjectChild(const ClipObjectData& entry) const;
-    int32_t ShadowChild(const ClipObjectData& entry) const;
+    int32_t ChildOf(const Route& route, bool shadow) const;
     // Child k as the split makes it: a spare child when there is one, else a new node.
     void MakeChild(int32_t k);
     SimpleListDynamic<ClipObjectData, 4, 0>& Side(bool shadow) { return shadow ? shadows : objects; }

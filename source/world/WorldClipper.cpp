@@ -31,15 +31,6 @@ bool Overlap(const BOUNDING_VOLUME* box, const BOUNDING_VOLUME* other)
     return !box || !other || mtBoxBoxIntersect(box->min, box->max, other->min, other->max);
 }
 
-// The box swept along the shadow direction, as far as its height (plus 3) times 3.
-BOUNDING_VOLUME SweptBox(const BOUNDING_VOLUME& box, const VECTOR3& direction)
-{
-    const VECTOR3 extrusion = direction * ((box.max.y - box.min.y + 3.0f) * 3.0f);
-    BOUNDING_VOLUME swept = box;
-    mtBoxMinMax(box.min + extrusion, box.max + extrusion, swept.min, swept.max);
-    return swept;
-}
-
 const char* Plural(int32_t count, const char* one, const char* many) { return count == 1 ? one : many; }
 
 // Filing ends in the object's cell lists and places, which are cold when a level files its
@@ -127,6 +118,7 @@ void WorldClipper::DeleteCellsAndPortals()
     m_cells.DeleteAll();
     m_box_groups.clear();
     m_search_result.clear();
+    m_search_bits.clear();
 }
 
 Cell* WorldClipper::GetCellByOwnerID(uint32_t id) const
@@ -251,11 +243,13 @@ void WorldClipper::CreateMultiBBoxStruct()
 {
     m_box_groups.clear();
     m_search_result.clear();
+    m_search_bits.clear();
     const int32_t count = m_cells.GetCount();
     if (count == 0) return;
     const size_t groups = size_t(count + 3) / 4;
     m_box_groups.assign(groups, MULTI_BBOX_STRUCT{});
     m_search_result.assign(groups * 4, 0);
+    m_search_bits.assign((groups + 15) / 16, 0);
     for (int32_t i = 0; i < count; ++i) {
         MULTI_BBOX_STRUCT& group = m_box_groups[size_t(i / 4)];
         const int32_t lane = i % 4;
@@ -441,54 +435,62 @@ void WorldClipper::AssignObjectToCells(BaseObject* base, bool register_object, b
     if (!object) return;
     if (!m_cells.IsEmpty()) {
         PrefetchCellLists(object);
-        const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-        if (box) SearchBox(box->min, box->max);
-        else SearchPoint(object->GetPosition());
-        FileInCells(object, false);
-        AssignShadow(object);
+        const tvk::CellFiling filing(object, m_shadow_direction);
+        if (filing.box) SearchBits(filing.box->min, filing.box->max);
+        else SearchBits(object->GetPosition());
+        FileInCells(filing, false);
+        AssignShadow(filing);
     }
     if (!register_object || object->IsInClipper()) return;
     if (IsMesh(object) && (object->GetMeshFlags() & kNotRegisteredMeshFlags)) return;
     Register(object);
 }
 
-void WorldClipper::AssignShadow(ClipObject* object)
+void WorldClipper::SearchBits(const VECTOR3& point)
 {
-    const BOUNDING_VOLUME* box = object->GetBoundingVolume();
-    if (box) {
-        const BOUNDING_VOLUME swept = SweptBox(*box, m_shadow_direction);
-        SearchBox(swept.min, swept.max);
-    } else {
-        SearchPoint(object->GetPosition());
-    }
-    FileInCells(object, true);
+    if (!m_box_groups.empty()) mtFastPointBoxObjectBits(point, m_box_groups.data(), int(m_box_groups.size()), m_search_bits.data());
 }
 
-void WorldClipper::FileInCells(ClipObject* object, bool shadow)
+void WorldClipper::SearchBits(const VECTOR3& min, const VECTOR3& max)
 {
-    // Every object and every move comes through here: the lists are walked as plain arrays.
+    if (!m_box_groups.empty()) mtFastBoxBoxObjectBits(min, max, m_box_groups.data(), int(m_box_groups.size()), m_search_bits.data());
+}
+
+void WorldClipper::AssignShadow(const tvk::CellFiling& filing)
+{
+    if (filing.box) SearchBits(filing.swept.min, filing.swept.max);
+    else SearchBits(filing.object->GetPosition());
+    FileInCells(filing, true);
+}
+
+void WorldClipper::FileInCells(const tvk::CellFiling& filing, bool shadow)
+{
+    // Every object and every move comes through here: only the cells the search found are
+    // visited, unless a link may put the object in another.
     Cell* const* cells = m_cells.GetData();
-    const uintptr_t* found = m_search_result.data();
     const int32_t count = m_cells.GetCount();
-    const int32_t links = object->GetLinkedObjectsCount();
-    if (links == 0) {
-        // Without links only the cells the search found can take the object.
-        for (int32_t i = 0; i < count; ++i) {
-            if (!found[i]) continue;
-            if (shadow) cells[i]->AssignShadowObject(object);
-            else cells[i]->AssignObject(object);
-        }
+    const int32_t words = int32_t(std::min(m_search_bits.size(), size_t(count + 63) / 64));
+    const auto file = [&](Cell* cell) {
+        if (shadow) cell->FileShadow(filing);
+        else cell->FileObject(filing);
+    };
+    if (filing.links == 0) {
+        for (int32_t w = 0; w < words; ++w)
+            for (uint64_t bits = m_search_bits[size_t(w)]; bits; bits &= bits - 1) {
+                const int32_t i = 64 * w + __builtin_ctzll(bits);
+                if (i < count) file(cells[i]);
+            }
         return;
     }
+    ClipObject* object = filing.object;
     for (int32_t i = 0; i < count; ++i) {
         Cell* cell = cells[i];
-        if (found[i]) {
-            if (shadow) cell->AssignShadowObject(object);
-            else cell->AssignObject(object);
+        if (i / 64 < words && (m_search_bits[size_t(i / 64)] >> (i % 64) & 1u)) {
+            file(cell);
             continue;
         }
         // A link to the cell's mesh puts the object in the cell wherever it stands.
-        for (int32_t link = 0; link < links; ++link) {
+        for (int32_t link = 0; link < filing.links; ++link) {
             if (uint32_t(object->GetLinkedObjectID(link)) != cell->GetOwnerID()) continue;
             if (shadow) cell->AddToShadowObjectList(object);
             else cell->AddToObjectList(object);
@@ -513,7 +515,7 @@ void WorldClipper::SetShadowDirection(const VECTOR3& direction)
     if (m_cells.IsEmpty()) return;
     for (ClipObject* object : m_objects) {
         LeaveShadowCells(object);
-        AssignShadow(object);
+        AssignShadow(tvk::CellFiling(object, m_shadow_direction));
     }
 }
 

@@ -46,6 +46,7 @@ class UChunkFile;
 class scStream;
 
 namespace tvk {
+struct CellFiling;
 struct VisibilityWalk;
 }
 
@@ -173,11 +174,14 @@ private:
     bool SearchPoint(const VECTOR3& point);
     bool SearchBox(const VECTOR3& min, const VECTOR3& max);
     Cell* SearchResult(int32_t index) const { return reinterpret_cast<Cell*>(m_search_result[size_t(index)]); }
+    // Fills the search bits for a point or a box (filing visits only the cells that pass).
+    void SearchBits(const VECTOR3& point);
+    void SearchBits(const VECTOR3& min, const VECTOR3& max);
     // Files the shadow side of a clip object (step 3 of AssignObjectToCells).
-    void AssignShadow(ClipObject* object);
+    void AssignShadow(const tvk::CellFiling& filing);
     // After a search: the passing cells take the object (or its shadow) if it passes their
     // planes, the others only when it links to their mesh.
-    void FileInCells(ClipObject* object, bool shadow);
+    void FileInCells(const tvk::CellFiling& filing, bool shadow);
     void Register(ClipObject* object);
     void Unregister(ClipObject* object);
     void AddObjectsFromCell(uint32_t type, const BOUNDING_VOLUME* box, Cell* cell, ClipList& out);
@@ -208,6 +212,8 @@ private:
     VECTOR3 m_shadow_direction{0.0f, 0.0f, 0.0f};
     std::vector<MULTI_BBOX_STRUCT> m_box_groups;
     std::vector<uintptr_t> m_search_result;
+    // The same search as bits, one a cell in list order (filing's form).
+    std::vector<uint64_t> m_search_bits;
     const ObjectList* m_world_objects = nullptr;
     const ClipList* m_world_lights = nullptr;
     // The boxes of the registered world lights, for the light query outside the cells.

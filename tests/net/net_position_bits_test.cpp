@@ -183,3 +183,62 @@ TEST(NetPositionBits, AMillionSeededValuesGoOutAndComeBackAsThePlainWriterAndRea
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a over bytes.
+uint64_t Fnv(const void* data, size_t size, uint64_t hash = 1469598103934665603ull)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+// The bits written and the values read back over a million seeded positions (ranges that pack, that
+// take 32 bits or none, and a typed buffer), pinned by digests of what the writer and reader gave
+// when they were taken: the wire format never changes, whichever path a position takes.
+TEST(NetPositionBits, AMillionSeededPositionsWriteAndReadAsPinned)
+{
+    struct Case {
+        VECTOR3 min, max;
+        bool typed;
+        size_t positions;
+        uint64_t bits_digest, values_digest;
+    };
+    const Case cases[] = {
+        {VECTOR3(-2, -2, -502), VECTOR3(102, 39, 2), false, 600000, 0xb5320dcd4094b56aull, 0x809cb2ccdbb83328ull},
+        {VECTOR3(-1000, -1000, -1000), VECTOR3(1000, 1000, 1000), false, 250000, 0x6f65d668c49b025eull, 0xcf769acaebc20b6full},
+        {VECTOR3(-3e8f, 5, -1), VECTOR3(3e8f, 5, 1e7f), false, 100000, 0xa7ef8e92d8478548ull, 0x315f88e1badddf4full},
+        {VECTOR3(-2, -2, -502), VECTOR3(102, 39, 2), true, 50000, 0xe4596d1d021f6cbeull, 0x27c54fc31aa95282ull},
+    };
+    std::mt19937 random(47);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.positions);
+        NetSetWorldRange(c.min, c.max);
+        const std::vector<float> xs = AxisValues(random, c.min.x, c.max.x, c.positions);
+        const std::vector<float> ys = AxisValues(random, c.min.y, c.max.y, c.positions);
+        const std::vector<float> zs = AxisValues(random, c.min.z, c.max.z, c.positions);
+        bdBitBuffer out(c.typed, c.positions * 8);
+        out.WriteBits(3, 2);
+        for (size_t i = 0; i < c.positions; ++i) NetWritePosition(out, VECTOR3(xs[i], ys[(i * 7) % c.positions], zs[(i * 13) % c.positions]));
+        ASSERT_FALSE(out.HasWriteError());
+        const size_t bit_count = out.GetWriteBits();
+        const uint64_t bits_digest = Fnv(out.GetData(), out.GetDataSize(), Fnv(&bit_count, sizeof(bit_count)));
+
+        bdBitBuffer in(out.GetData(), out.GetDataSize(), out.GetWriteBits());
+        uint32_t skip = 0;
+        ASSERT_TRUE(in.ReadBits(skip, 2));
+        uint64_t values_digest = 1469598103934665603ull;
+        for (size_t i = 0; i < c.positions; ++i) {
+            VECTOR3 p;
+            ASSERT_TRUE(NetReadPosition(in, p)) << "position " << i;
+            values_digest = Fnv(&p, sizeof(p), values_digest);
+        }
+        EXPECT_EQ(in.GetRemainingBits(), 0u);
+        EXPECT_EQ(bits_digest, c.bits_digest) << std::hex << "bits 0x" << bits_digest;
+        EXPECT_EQ(values_digest, c.values_digest) << std::hex << "values 0x" << values_digest;
+    }
+    NetResetWorldRange();
+}

@@ -28,3 +28,8 @@ void mtFastPointBoxObjectSearch(const VECTOR3& p, const MULTI_BBOX_STRUCT* group
 // included (round to nearest, ties to even).
 void mtFastBoxBoxObjectSearch(const VECTOR3& min, const VECTOR3& max, const MULTI_BBOX_STRUCT* groups, int count,
                               uintptr_t* out);
+// The same searches answered as bits, for a caller that visits only the boxes that pass: bit
+// (4 g + k) mod 64 of out[(4 g + k) / 64] is set when box k of group g passes; the output holds
+// (count + 15) / 16 words, each written whole.
+void mtFastPointBoxObjectBits(const VECTOR3& p, const MULTI_BBOX_STRUCT* groups, int count, uint64_t* out);
+void mtFastBoxBoxObjectBits(const VECTOR3& min, const VECTOR3& max, const MULTI_BBOX_STRUCT* groups, int count, uint64_t* out);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/BoxSearch.h"
@@ -146,4 +147,44 @@ TEST(BoxSearch, BoxQueriesOnAndBesideHalfUnitsRoundAsThePlainSearch)
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 100);
+}
+
+TEST(BoxSearch, TheBitSearchesAnswerAsTheSlotSearchesInEveryWord)
+{
+    // 37 groups: three words of bits, the last one partly filled.
+    const int kGroups = 37;
+    std::vector<MULTI_BBOX_STRUCT> groups = tvk::test::MakeBoxGroups(kGroups, 4321, 100, 40);
+    std::vector<uintptr_t> slots(4 * kGroups);
+    std::vector<uint64_t> bits(3);
+    const auto same = [&] {
+        for (int i = 0; i < 4 * kGroups; ++i)
+            if ((slots[size_t(i)] != 0) != ((bits[size_t(i / 64)] >> (i % 64) & 1u) != 0)) return false;
+        return true;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::pair<VECTOR3, VECTOR3>> queries = {
+        {VECTOR3(nan, 0, 0), VECTOR3(10, 10, 10)},  {VECTOR3(0, 0, 0), VECTOR3(10, nan, 10)},
+        {VECTOR3(-1e30f), VECTOR3(1e30f)},           {VECTOR3(1e9f, 0, 0), VECTOR3(2e9f, 0, 0)},
+        {VECTOR3(-1e30f, 0, 0), VECTOR3(-262144.0f, 0, 0)}, {VECTOR3(12, 4, -20), VECTOR3(12, 20, -4)},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-1000.0f, 1000.0f), size(0.0f, 300.0f);
+    for (int i = 0; i < 300; ++i) {
+        const VECTOR3 p(coord(rng), coord(rng), coord(rng));
+        queries.emplace_back(p, p + VECTOR3(size(rng), size(rng), size(rng)));
+    }
+    int hits = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const auto& [min, max] = queries[i];
+        mtFastBoxBoxObjectSearch(min, max, groups.data(), kGroups, slots.data());
+        bits.assign(3, ~0ull);
+        mtFastBoxBoxObjectBits(min, max, groups.data(), kGroups, bits.data());
+        ASSERT_TRUE(same()) << "box " << i;
+        for (uint64_t word : bits) hits += __builtin_popcountll(word);
+        mtFastPointBoxObjectSearch(min, groups.data(), kGroups, slots.data());
+        bits.assign(3, ~0ull);
+        mtFastPointBoxObjectBits(min, groups.data(), kGroups, bits.data());
+        ASSERT_TRUE(same()) << "point " << i;
+    }
+    EXPECT_GT(hits, 100);
 }
