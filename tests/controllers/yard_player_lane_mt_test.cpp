@@ -149,8 +149,8 @@ size_t LaneCountBetween(const std::vector<size_t>& at, size_t from, size_t to)
     return n;
 }
 
-// Each press of the use key is heard twice by the yard's action script (the action is bound for
-// both the actor and the global controller); the first of each pair marks the press.
+// The presses of a key as the yard's action script hears them: a key bound in two sections (the use
+// key, W) is heard twice, on consecutive lines, the first of which marks the press.
 std::vector<size_t> LanePresses(const std::vector<LaneLine>& lines, const std::string& action)
 {
     std::vector<size_t> presses;
