@@ -619,6 +619,11 @@ protected:
     void TraceFrame();
     // The inventory hears of a change of stance ("OnCrouch", "OnStand"); the log too.
     void TellStance(const char* event);
+    // Logs (TVK_LOG) the bullet camera's start on the object hit, each change of its state and its
+    // end, with the world's time scale: scripted runs read the camera's course from these lines.
+    void TraceBulletCameraStart(CollidableObject& object);
+    void TraceBulletCameraState();
+    void TraceBulletCameraEnd();
     // The detection column of the gait: sprint, walk, run, else stand.
     int32_t CurrentDetectionColumn();
     // Logs (TVK_LOG) a frame's look axes (counts / 2500, before the settings), the field-of-view

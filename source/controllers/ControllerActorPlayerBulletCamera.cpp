@@ -9,6 +9,7 @@
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationInstance.h"
+#include "base/Log.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "controllers/ControllerWeapon.h"
 #include "controllers/PlayerBulletLink.h"
@@ -58,6 +59,8 @@ BaseObject* csControllerActorPlayer::GetLastBullet() const
 void csControllerActorPlayer::SetLastBullet(BaseObject* bullet)
 {
     if (bullet && m_bullet_camera_active && GetLastBullet()) return;
+    // A bullet from the pool has no id until something needs one: the camera keeps it by id.
+    if (bullet && bullet->GetID() == BaseObject::NO_ID) bullet->GenerateID();
     m_last_bullet_id = bullet ? bullet->GetID() : kNoObject;
 }
 
@@ -156,6 +159,7 @@ bool csControllerActorPlayer::StartBulletCamera()
     m_bullet_camera_slow_factor = slowFactor;
     RenderParam::DeactivateDOF();
     world->SetTimeScale(m_bullet_camera_slow_factor);
+    TraceBulletCameraStart(*hitObject);
     return true;
 }
 
@@ -171,6 +175,37 @@ void csControllerActorPlayer::DisableBulletCamera()
     if (ControllerWeapon* weapon = m_human_actor ? GetActiveWeapon() : nullptr) weapon->ApplyViewFovThisFrame();
     if (auto* emitter = world ? dynamic_cast<Emitter*>(world->GetObjectByID(m_bullet_camera_emitter_id)) : nullptr)
         emitter->Deactivate();
+    TraceBulletCameraEnd();
+}
+
+void csControllerActorPlayer::TraceBulletCameraStart(CollidableObject& object)
+{
+    if (!m_actor) return;
+    auto* mesh = dynamic_cast<Mesh*>(&object);
+    PrefabPosition* prefab = mesh ? mesh->GetOwnerPrefab() : nullptr;
+    const char* prefabName = prefab ? static_cast<const BaseObject*>(prefab)->GetName() : nullptr;
+    const World* world = World::GetWorld();
+    LOG("player '%s': bullet camera on '%s' of '%s', hit %.4f %.4f %.4f, distance %.4f, slow factor %.6f, "
+        "time scale %.6f",
+        m_actor->GetName(), object.GetName() ? object.GetName() : "", prefabName ? prefabName : "",
+        m_bullet_camera_hit_point.x, m_bullet_camera_hit_point.y, m_bullet_camera_hit_point.z, m_bullet_camera_distance,
+        m_bullet_camera_slow_factor, world ? world->GetTimeScale() : 0.0f);
+}
+
+void csControllerActorPlayer::TraceBulletCameraState()
+{
+    if (!m_actor) return;
+    const World* world = World::GetWorld();
+    LOG("player '%s': bullet camera state %d after %.4f real s, time scale %.6f", m_actor->GetName(),
+        int(m_bullet_camera_state), m_bullet_camera_total_timer, world ? world->GetTimeScale() : 0.0f);
+}
+
+void csControllerActorPlayer::TraceBulletCameraEnd()
+{
+    if (!m_actor) return;
+    const World* world = World::GetWorld();
+    LOG("player '%s': bullet camera off after %.4f real s, time scale %.6f", m_actor->GetName(),
+        m_bullet_camera_total_timer, world ? world->GetTimeScale() : 0.0f);
 }
 
 void csControllerActorPlayer::RealAfterAdvanceTime()

@@ -107,6 +107,7 @@ void csControllerActorPlayer::UpdateBulletCamera()
         } else {
             m_bullet_camera_state = BCS_FIRST_FRAME;
         }
+        TraceBulletCameraState();
         return;
     }
 
@@ -163,7 +164,10 @@ void csControllerActorPlayer::UpdateBulletCamera()
             return;
         }
     }
-    if (m_bullet_camera_state != state) m_bullet_camera_state_timer = 0.0f;
+    if (m_bullet_camera_state != state) {
+        m_bullet_camera_state_timer = 0.0f;
+        TraceBulletCameraState();
+    }
 
     if (Camera* camera = GetControlledCamera()) {
         camera->SetPosition(cameraPos);

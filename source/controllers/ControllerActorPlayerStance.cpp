@@ -33,7 +33,10 @@ void csControllerActorPlayer::Crouch(bool crouch)
     }
     if (!IsCrouched() || !CanChangeStage(kPlayerStandStage)) return;
     // Under a low ceiling the crouched body fits and the standing one does not: stay down.
-    if (character.CrouchCapsuleFitsAtFeet() && !character.StandCapsuleFits()) return;
+    if (character.CrouchCapsuleFitsAtFeet() && !character.StandCapsuleFits()) {
+        if (m_human_actor) LOG("player '%s': no room to stand, stage %u", m_human_actor->GetName(), unsigned(GetStage()));
+        return;
+    }
     if (!ChangeStage(kPlayerStandStage)) return;
     SetCapsuleSize(false);
     TellStance("OnStand");

@@ -316,5 +316,22 @@ TEST_F(PlayerBulletCameraTest, LastBulletIsKeptWhileTheCameraRuns)
     EXPECT_EQ(player->GetLastBullet(), second) << "no last bullet to keep";
 }
 
+// A bullet fresh from the pool has no id: the camera still finds it (its id is made when it is
+// reported), so a shot of it can start the camera.
+TEST_F(PlayerBulletCameraTest, ABulletWithoutAnIdIsStillTheLastBullet)
+{
+    ASSERT_TRUE(fixture.ready);
+    auto* pooled = new TransformObject();
+    fixture.scene.world.AddObjectToWorld(pooled, true);
+    ASSERT_EQ(pooled->GetID(), BaseObject::NO_ID);
+    player->SetLastBullet(pooled);
+    EXPECT_EQ(player->GetLastBullet(), pooled);
+    ASSERT_NE(pooled->GetID(), BaseObject::NO_ID);
+    bullets.bullets[pooled->GetID()] = info;
+    pooled->SetPosition(VECTOR3(0.0f, 1.5f, 1.0f));
+    StartOnTarget();
+    EXPECT_TRUE(player->IsBulletCamera());
+}
+
 }  // namespace
 }  // namespace tvk::test
