@@ -36,7 +36,11 @@ float Approach(float value, float target, float step)
 
 const CollidableObject* Excluded(GeometricObject* owner) { return dynamic_cast<const CollidableObject*>(owner); }
 
-uint32_t PinePos() { return CalcStringCRC32("pine_pos"); }
+uint32_t PinePos()
+{
+    static const uint32_t kPinePos = CalcStringCRC32("pine_pos");
+    return kPinePos;
+}
 
 }  // namespace
 
@@ -107,9 +111,17 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
 
     asBaseAnimableObject* base = GetBaseAnimableObject();
     if (!base || !base->GetMeshContainer()) return;
-    // The whole pose is converted once, before any relative part is read; every edit below keeps
-    // the relative parts in step with the absolute ones.
-    base->ComputeRelFromAbs(true);
+    // The relative parts are read below, and every edit below keeps them in step with the absolute
+    // ones. When the layers below left them in step, the rotations are only made unit, and only the
+    // legs, which the turns below compute again from their relative parts, are converted as the
+    // whole pose is otherwise.
+    if (!valid || !*valid) {
+        base->ComputeRelFromAbs(true);
+    } else {
+        base->ComputeAbsFromRel(false);
+        base->NormalizeRelativeRotations();
+        for (IKLegChainStruct* leg : m_legs) base->ComputeRelFromAbsBelow(Index(leg->TopBone()));
+    }
     SnapToGroundGetYPositions(step);
 
     QUAT* rotations = nullptr;
