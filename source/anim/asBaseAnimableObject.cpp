@@ -345,11 +345,18 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
         if (leaf >= 0 && leaf < m_node_count && !m_computed[leaf]) ComputeAbsInPose(leaf, parents);
 }
 
-[[gnu::always_inline]] inline void asBaseAnimableObject::ComputeRelativeOf(int32_t i, int32_t parent)
+[[gnu::always_inline]] inline void asBaseAnimableObject::ComputeRelativeOf(int32_t i, int32_t parent, bool remembered)
 {
     if (parent < 0 || parent >= m_node_count) {
         m_rel_positions[i] = m_abs_positions[i];
         m_rel_rotations[i] = m_abs_rotations[i];
+        return;
+    }
+    if (!remembered) {
+        // The record stays as it was: it still holds a true result of the inputs it names.
+        const ParentFrame& above = FrameOf(parent, true);
+        m_rel_positions[i] = RelativePosition(m_abs_positions[i], above.rows, above.inverse);
+        m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above.rows);
         return;
     }
     // Layers call this after every edit of the absolute parts, most of which touch a few nodes
@@ -378,7 +385,7 @@ void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
     StartConversion();
     const int32_t* parents = m_container->GetParentMap();
     for (int32_t i = 0; i < m_node_count; ++i)
-        if (allNodes || !m_computed[i]) ComputeRelativeOf(i, parents[i]);
+        if (allNodes || !m_computed[i]) ComputeRelativeOf(i, parents[i], true);
 }
 
 void asBaseAnimableObject::ComputeRelFromAbsBelow(int32_t index)
@@ -392,7 +399,7 @@ void asBaseAnimableObject::ComputeRelFromAbsBelow(int32_t index)
     for (int32_t seen = 0; !m_walk.empty() && seen < m_node_count; ++seen) {
         const int32_t node = m_walk.back();
         m_walk.pop_back();
-        ComputeRelativeOf(node, parents[node]);
+        ComputeRelativeOf(node, parents[node], false);
         const int32_t* children = m_container->GetChildMap(node);
         for (int32_t c = 1; children && c <= children[0]; ++c)
             if (children[c] >= 0 && children[c] < m_node_count) m_walk.push_back(children[c]);
