@@ -58,9 +58,14 @@ asAbstractAnimableObject* asLegIKAnimableObject::GetComponent(const char* name)
     return asCombinedAnimableObject::GetComponent(name);
 }
 
+asBaseAnimableObject* asLegIKAnimableObject::Base()
+{
+    return m_frame_base ? m_frame_base : GetBaseAnimableObject();
+}
+
 int32_t asLegIKAnimableObject::Index(uint32_t crc)
 {
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     if (!base || crc == tvk::kNone32 || !base->GetMeshContainer()) return -1;
     const int32_t index = base->GetMeshContainer()->GetIndex(crc);
     return index < base->GetNodeCountOfPose() ? index : -1;
@@ -69,11 +74,11 @@ int32_t asLegIKAnimableObject::Index(uint32_t crc)
 VECTOR3 asLegIKAnimableObject::Abs(int32_t index)
 {
     VECTOR3* positions = nullptr;
-    GetBaseAnimableObject()->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
+    Base()->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
     return positions[index];
 }
 
-void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { GetBaseAnimableObject()->MovePose(shift); }
+void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { Base()->MovePose(shift); }
 
 void asLegIKAnimableObject::SetOriginRays(int32_t first, float up, float down)
 {
@@ -111,6 +116,13 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
 
     asBaseAnimableObject* base = GetBaseAnimableObject();
     if (!base || !base->GetMeshContainer()) return;
+    // The bone lookups below reach the pose owner directly, not down the chain, until the update
+    // returns.
+    m_frame_base = base;
+    struct ClearOnReturn {
+        asBaseAnimableObject*& base;
+        ~ClearOnReturn() { base = nullptr; }
+    } clearOnReturn{m_frame_base};
     // The relative parts are read below, and every edit below keeps them in step with the absolute
     // ones. When the layers below left them in step, the rotations are only made unit, and only the
     // legs, which the turns below compute again from their relative parts, are converted as the
@@ -172,7 +184,7 @@ void asLegIKAnimableObject::RotateUpperBody(float dt)
     for (IKLegChainStruct* leg : m_legs) N = N + leg->m_smoothed_normal;
     N = N / float(m_legs.GetCount());
     QUAT* rotations = nullptr;
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     base->GetArrays(nullptr, &rotations, nullptr, nullptr, nullptr);
     const float e = mtDot(N, rotations[pine] * VECTOR3_ZAxis), m = mtDot(N, rotations[pine] * VECTOR3_YAxis);
     const float length = std::sqrt(e * e + m * m);
@@ -225,7 +237,7 @@ void asLegIKAnimableObject::Rotate4Legged(float dt)
         tvk::ShowAnimDataErrorOnce(m_error_shown, "IK: Zle zadany pelvis pre quadruppedrorate");
         return;
     }
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     QUAT* rotations = nullptr;
     base->GetArrays(nullptr, &rotations, nullptr, nullptr, nullptr);
     const VECTOR3 axis = rotations[centre] * VECTOR3_YAxis;
