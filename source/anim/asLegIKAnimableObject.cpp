@@ -124,9 +124,9 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
         ~ClearOnReturn() { base = nullptr; }
     } clearOnReturn{m_frame_base};
     // The relative parts are read below, and every edit below keeps them in step with the absolute
-    // ones. When the layers below left them in step, the rotations are only made unit, and only the
-    // legs, which the turns below compute again from their relative parts, are converted as the
-    // whole pose is otherwise.
+    // ones. When the layers below left them in step, any node left out of date is computed, the
+    // relative rotations are made unit, and only the legs, which the turns below compute again from
+    // their relative parts, are converted as the whole pose is otherwise.
     if (!valid || !*valid) {
         base->ComputeRelFromAbs(true);
     } else {
