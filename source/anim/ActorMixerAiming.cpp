@@ -206,7 +206,8 @@ void asActorAnimationMixer::UpdateAimBase()
     }
     asAbstractAnimableObject* chain = GetAnimableObject();
     VECTOR3 shot;
-    if (chain && chain->GetAffineParts(CalcStringCRC32("pin_shot"), &shot, nullptr)) {
+    static const uint32_t kPinShot = CalcStringCRC32("pin_shot");
+    if (chain && chain->GetAffineParts(kPinShot, &shot, nullptr)) {
         if (!m_aim_base) m_aim_base = std::make_unique<VECTOR3>();
         *m_aim_base = shot;
         return;

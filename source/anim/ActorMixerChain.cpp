@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anim/AnimActorSeam.h"
+#include "anim/MorphBindings.h"
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimalTiltAnimableObject.h"
 #include "anim/asAnimationInstance.h"
@@ -141,10 +142,21 @@ void asActorAnimationMixer::CreateAnimableObject()
     MakePhysical();
 }
 
-asProceduralAnimableObject* asActorAnimationMixer::ProceduralMember() const
+const asActorAnimationMixer::ChainMembers& asActorAnimationMixer::Members() const
 {
-    return FindMember<asProceduralAnimableObject>(GetAnimableObject(), "Procedural");
+    asAbstractAnimableObject* chain = GetAnimableObject();
+    const uint64_t changes = MorphBindings::GetChangeCount();
+    if (chain && chain == m_members.chain && changes == m_members.changes) return m_members;
+    m_members.chain = chain;
+    m_members.changes = changes;
+    m_members.procedural = FindMember<asProceduralAnimableObject>(chain, "Procedural");
+    m_members.ik = FindMember<asLegIKAnimableObject>(chain, "IK");
+    m_members.look = FindMember<asLookAtAnimableObject>(chain, "LookAtEx");
+    m_members.node = FindMember<asNodeAnimationAnimableObject>(chain, "NodeAnimation");
+    return m_members;
 }
+
+asProceduralAnimableObject* asActorAnimationMixer::ProceduralMember() const { return Members().procedural; }
 
 void asActorAnimationMixer::AddBones()
 {
@@ -186,7 +198,7 @@ void asActorAnimationMixer::AdvanceTime(float dt)
 
 void asActorAnimationMixer::UpdateNodeAnimationsWeights()
 {
-    auto* node = FindMember<asNodeAnimationAnimableObject>(GetAnimableObject(), "NodeAnimation");
+    asNodeAnimationAnimableObject* node = Members().node;
     asAnimationInstance* clip = node ? node->GetCurrentInstance() : nullptr;
     if (!clip) return;
     const float p = clip->GetTimePos(), length = clip->GetLength();
@@ -221,12 +233,12 @@ bool asActorAnimationMixer::PlayNodeAnimation(uint32_t node, int32_t index, bool
 
 void asActorAnimationMixer::UpdateLegIk(float dt)
 {
-    if (auto* ik = FindMember<asLegIKAnimableObject>(GetAnimableObject(), "IK")) ik->m_time_step = dt;
+    if (asLegIKAnimableObject* ik = Members().ik) ik->m_time_step = dt;
 }
 
 void asActorAnimationMixer::UpdateLookAtEx(float dt)
 {
-    if (auto* look = FindMember<asLookAtAnimableObject>(GetAnimableObject(), "LookAtEx")) look->m_frame_step = dt;
+    if (asLookAtAnimableObject* look = Members().look) look->m_frame_step = dt;
 }
 
 void asActorAnimationMixer::LookAtEx(const VECTOR3& point)

@@ -68,6 +68,8 @@ public:
     virtual void LimitTargetDistance();
     virtual void ClampTargetHeight();
     virtual void Reset();
+    // The highest bone the leg turns: all it moves lies below it (kNone32 without bones).
+    virtual uint32_t TopBone() const { return m_bones.GetCount() > 0 ? m_bones[0] : tvk::kNone32; }
 
     void MeasureFootHeight();
     void ComputeFootOffset(float* offset);
@@ -103,6 +105,7 @@ public:
     void SetAnimableObject(asBaseAnimableObject* object) override;
     void ComputeBodyOffset(float dt, float* offset) override;
     void LimitTargetDistance() override;
+    uint32_t TopBone() const override { return m_top->TopBone(); }
     void SetBones(uint32_t topStart, uint32_t topMiddle, uint32_t topEffector, uint32_t bottomStart,
                   uint32_t bottomMiddle, uint32_t bottomEffector, uint32_t foot);
 

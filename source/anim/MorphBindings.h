@@ -7,7 +7,8 @@
 // those, and every animable object, renderable object or morph target set made or deleted, raises
 // one class-wide count: a search made while the count stays would find what it found before, so a
 // binding need not be searched for again until the count moves. The count is 64 bits wide so that
-// it never comes back round to a value a binding remembers.
+// it never comes back round to a value a binding remembers. The actor mixer keys its lookups of a
+// chain's members by the same count.
 //
 // Any thread: sets and renderables are made on the loading tasks.
 #pragma once

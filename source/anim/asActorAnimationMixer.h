@@ -20,6 +20,9 @@ class TransformObject;
 struct LegIkInitStruct;
 struct LookAtInitStruct;
 class asBaseAnimableObject;
+class asLegIKAnimableObject;
+class asLookAtAnimableObject;
+class asNodeAnimationAnimableObject;
 class asProceduralAnimableObject;
 
 class asActorAnimationMixer : public asAnimationMixer {
@@ -135,6 +138,20 @@ private:
     // (when not null) under its key, moved into the chain and the mixer.
     bool RebindMeshes(bool remove, uint32_t removed, MeshFile* added, uint32_t addedKey);
     asProceduralAnimableObject* ProceduralMember() const;
+
+    // The chain's members every frame reaches, found by name once for each make-up of the chain:
+    // the chain's own object and the count of changes to animable objects and their links (every
+    // animable object made or deleted and every source or child set counts).
+    struct ChainMembers {
+        const asAbstractAnimableObject* chain = nullptr;
+        uint64_t changes = 0;
+        asProceduralAnimableObject* procedural = nullptr;
+        asLegIKAnimableObject* ik = nullptr;
+        asLookAtAnimableObject* look = nullptr;
+        asNodeAnimationAnimableObject* node = nullptr;
+    };
+    const ChainMembers& Members() const;
+    mutable ChainMembers m_members;
 
     Track m_aim;
     std::unique_ptr<VECTOR3> m_aim_base;

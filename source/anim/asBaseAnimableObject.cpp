@@ -345,38 +345,71 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
         if (leaf >= 0 && leaf < m_node_count && !m_computed[leaf]) ComputeAbsInPose(leaf, parents);
 }
 
+[[gnu::always_inline]] inline void asBaseAnimableObject::ComputeRelativeOf(int32_t i, int32_t parent, bool remembered)
+{
+    if (parent < 0 || parent >= m_node_count) {
+        m_rel_positions[i] = m_abs_positions[i];
+        m_rel_rotations[i] = m_abs_rotations[i];
+        return;
+    }
+    if (!remembered) {
+        // The record stays as it was: it still holds a true result of the inputs it names.
+        const ParentFrame& above = FrameOf(parent, true);
+        m_rel_positions[i] = RelativePosition(m_abs_positions[i], above.rows, above.inverse);
+        m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above.rows);
+        return;
+    }
+    // Layers call this after every edit of the absolute parts, most of which touch a few nodes
+    // or move the pose without turning it: a part whose inputs and result are as the last time
+    // keeps that result.
+    RelativeFromAbsolute& made = m_relative_made[i];
+    const bool sameParent =
+        m_relative_parent[i] == parent && SameBits(made.parent_rotation, m_abs_rotations[parent]);
+    const bool keepPosition = sameParent && SameBits(made.position, m_rel_positions[i]) &&
+                              SameBits(made.own_position, m_abs_positions[i]) &&
+                              SameBits(made.parent_position, m_abs_positions[parent]);
+    const bool keepRotation = sameParent && SameBits(made.rotation, m_rel_rotations[i]) &&
+                              SameBits(made.own_rotation, m_abs_rotations[i]);
+    if (keepPosition && keepRotation) return;
+    const ParentFrame& above = FrameOf(parent, true);
+    if (!keepPosition) m_rel_positions[i] = RelativePosition(m_abs_positions[i], above.rows, above.inverse);
+    if (!keepRotation) m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above.rows);
+    made = {m_abs_positions[i], m_abs_rotations[i], m_abs_positions[parent], m_abs_rotations[parent],
+            m_rel_positions[i], m_rel_rotations[i]};
+    m_relative_parent[i] = parent;
+}
+
 void asBaseAnimableObject::ComputeRelFromAbs(bool allNodes)
 {
     if (!SyncPose()) return;
     StartConversion();
     const int32_t* parents = m_container->GetParentMap();
-    for (int32_t i = 0; i < m_node_count; ++i) {
-        if (!allNodes && m_computed[i]) continue;
-        const int32_t parent = parents[i];
-        if (parent < 0 || parent >= m_node_count) {
-            m_rel_positions[i] = m_abs_positions[i];
-            m_rel_rotations[i] = m_abs_rotations[i];
-            continue;
-        }
-        // Layers call this after every edit of the absolute parts, most of which touch a few nodes
-        // or move the pose without turning it: a part whose inputs and result are as the last time
-        // keeps that result.
-        RelativeFromAbsolute& made = m_relative_made[i];
-        const bool sameParent =
-            m_relative_parent[i] == parent && SameBits(made.parent_rotation, m_abs_rotations[parent]);
-        const bool keepPosition = sameParent && SameBits(made.position, m_rel_positions[i]) &&
-                                  SameBits(made.own_position, m_abs_positions[i]) &&
-                                  SameBits(made.parent_position, m_abs_positions[parent]);
-        const bool keepRotation = sameParent && SameBits(made.rotation, m_rel_rotations[i]) &&
-                                  SameBits(made.own_rotation, m_abs_rotations[i]);
-        if (keepPosition && keepRotation) continue;
-        const ParentFrame& above = FrameOf(parent, true);
-        if (!keepPosition) m_rel_positions[i] = RelativePosition(m_abs_positions[i], above.rows, above.inverse);
-        if (!keepRotation) m_rel_rotations[i] = RelativeRotation(m_abs_rotations[i], above.rows);
-        made = {m_abs_positions[i], m_abs_rotations[i], m_abs_positions[parent], m_abs_rotations[parent],
-                m_rel_positions[i], m_rel_rotations[i]};
-        m_relative_parent[i] = parent;
+    for (int32_t i = 0; i < m_node_count; ++i)
+        if (allNodes || !m_computed[i]) ComputeRelativeOf(i, parents[i], true);
+}
+
+void asBaseAnimableObject::ComputeRelFromAbsBelow(int32_t index)
+{
+    if (!SyncPose() || index < 0 || index >= m_node_count) return;
+    StartConversion();
+    const int32_t* parents = m_container->GetParentMap();
+    // Depth-first without recursion; a looping parent chain ends the walk once every node is seen.
+    m_walk.clear();
+    m_walk.push_back(index);
+    for (int32_t seen = 0; !m_walk.empty() && seen < m_node_count; ++seen) {
+        const int32_t node = m_walk.back();
+        m_walk.pop_back();
+        ComputeRelativeOf(node, parents[node], false);
+        const int32_t* children = m_container->GetChildMap(node);
+        for (int32_t c = 1; children && c <= children[0]; ++c)
+            if (children[c] >= 0 && children[c] < m_node_count) m_walk.push_back(children[c]);
     }
+}
+
+void asBaseAnimableObject::NormalizeRelativeRotations()
+{
+    if (!SyncPose()) return;
+    for (int32_t i = 0; i < m_node_count; ++i) m_rel_rotations[i].Normalize();
 }
 
 void asBaseAnimableObject::MovePose(const VECTOR3& shift)

@@ -60,6 +60,12 @@ public:
     void ComputeAbsAP(int32_t index);
     void ComputeAbsFromRel(bool clearFlags);
     void ComputeRelFromAbs(bool allNodes);
+    // `ComputeRelFromAbs` for the node and everything below it alone (nodes that move every frame:
+    // no conversion is looked up or remembered).
+    void ComputeRelFromAbsBelow(int32_t index);
+    // Scales every relative rotation to unit length, as a conversion from the absolute parts leaves
+    // them.
+    void NormalizeRelativeRotations();
     // Moves the whole pose by `shift`: every absolute position, and the relative positions of the
     // roots. The relative parts must be in step with the absolute ones; they stay so.
     void MovePose(const VECTOR3& shift);
@@ -140,6 +146,10 @@ private:
     void ComputeRotationFromParent(int32_t node, int32_t parent);
     // `RotateBone`'s new relative rotation, the node inside the pose, without marking anything.
     void TurnRelative(int32_t index, int32_t parent, const QUAT& turn);
+    // One node's relative parts from its parent's and its own absolute ones (its absolute ones for
+    // a root), inside a conversion; `remembered`: through the node's record of its last conversion
+    // (kept or made anew), else without it, for nodes that move every frame.
+    void ComputeRelativeOf(int32_t node, int32_t parent, bool remembered);
     // `InvalidateNode` for a node inside the pose, the pose known to be in step with the container.
     void InvalidateInPose(int32_t index);
     std::vector<int32_t> m_walk;

@@ -36,7 +36,11 @@ float Approach(float value, float target, float step)
 
 const CollidableObject* Excluded(GeometricObject* owner) { return dynamic_cast<const CollidableObject*>(owner); }
 
-uint32_t PinePos() { return CalcStringCRC32("pine_pos"); }
+uint32_t PinePos()
+{
+    static const uint32_t kPinePos = CalcStringCRC32("pine_pos");
+    return kPinePos;
+}
 
 }  // namespace
 
@@ -54,9 +58,14 @@ asAbstractAnimableObject* asLegIKAnimableObject::GetComponent(const char* name)
     return asCombinedAnimableObject::GetComponent(name);
 }
 
+asBaseAnimableObject* asLegIKAnimableObject::Base()
+{
+    return m_frame_base ? m_frame_base : GetBaseAnimableObject();
+}
+
 int32_t asLegIKAnimableObject::Index(uint32_t crc)
 {
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     if (!base || crc == tvk::kNone32 || !base->GetMeshContainer()) return -1;
     const int32_t index = base->GetMeshContainer()->GetIndex(crc);
     return index < base->GetNodeCountOfPose() ? index : -1;
@@ -65,11 +74,11 @@ int32_t asLegIKAnimableObject::Index(uint32_t crc)
 VECTOR3 asLegIKAnimableObject::Abs(int32_t index)
 {
     VECTOR3* positions = nullptr;
-    GetBaseAnimableObject()->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
+    Base()->GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
     return positions[index];
 }
 
-void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { GetBaseAnimableObject()->MovePose(shift); }
+void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { Base()->MovePose(shift); }
 
 void asLegIKAnimableObject::SetOriginRays(int32_t first, float up, float down)
 {
@@ -107,9 +116,24 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
 
     asBaseAnimableObject* base = GetBaseAnimableObject();
     if (!base || !base->GetMeshContainer()) return;
-    // The whole pose is converted once, before any relative part is read; every edit below keeps
-    // the relative parts in step with the absolute ones.
-    base->ComputeRelFromAbs(true);
+    // The bone lookups below reach the pose owner directly, not down the chain, until the update
+    // returns.
+    m_frame_base = base;
+    struct ClearOnReturn {
+        asBaseAnimableObject*& base;
+        ~ClearOnReturn() { base = nullptr; }
+    } clearOnReturn{m_frame_base};
+    // The relative parts are read below, and every edit below keeps them in step with the absolute
+    // ones. When the layers below left them in step, any node left out of date is computed, the
+    // relative rotations are made unit, and only the legs, which the turns below compute again from
+    // their relative parts, are converted as the whole pose is otherwise.
+    if (!valid || !*valid) {
+        base->ComputeRelFromAbs(true);
+    } else {
+        base->ComputeAbsFromRel(false);
+        base->NormalizeRelativeRotations();
+        for (IKLegChainStruct* leg : m_legs) base->ComputeRelFromAbsBelow(Index(leg->TopBone()));
+    }
     SnapToGroundGetYPositions(step);
 
     QUAT* rotations = nullptr;
@@ -160,7 +184,7 @@ void asLegIKAnimableObject::RotateUpperBody(float dt)
     for (IKLegChainStruct* leg : m_legs) N = N + leg->m_smoothed_normal;
     N = N / float(m_legs.GetCount());
     QUAT* rotations = nullptr;
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     base->GetArrays(nullptr, &rotations, nullptr, nullptr, nullptr);
     const float e = mtDot(N, rotations[pine] * VECTOR3_ZAxis), m = mtDot(N, rotations[pine] * VECTOR3_YAxis);
     const float length = std::sqrt(e * e + m * m);
@@ -213,7 +237,7 @@ void asLegIKAnimableObject::Rotate4Legged(float dt)
         tvk::ShowAnimDataErrorOnce(m_error_shown, "IK: Zle zadany pelvis pre quadruppedrorate");
         return;
     }
-    asBaseAnimableObject* base = GetBaseAnimableObject();
+    asBaseAnimableObject* base = Base();
     QUAT* rotations = nullptr;
     base->GetArrays(nullptr, &rotations, nullptr, nullptr, nullptr);
     const VECTOR3 axis = rotations[centre] * VECTOR3_YAxis;

@@ -116,6 +116,8 @@ protected:
     bool SnapToGroundRaycast(float dt);
 
 private:
+    // The pose owner: the one found at the start of the update while it runs.
+    asBaseAnimableObject* Base();
     int32_t Index(uint32_t crc);
     VECTOR3 Abs(int32_t index);
     // Every node's absolute position moved by `shift`, the relative parts kept in step.
@@ -137,4 +139,5 @@ private:
     float m_snap_offset = 0.0f;
     SimpleListDynamic<IKLegChainStruct*, 4, 0> m_legs;
     PhyRaycastBatch m_rays;
+    asBaseAnimableObject* m_frame_base = nullptr;
 };

@@ -219,6 +219,30 @@ TEST_F(ActorMixerTest, TheHeadLookAtAndTheLegIkAreSwitchedThroughTheirMembers)
     bare.RandomHitRotation(1.0f, 0.1f, 0.1f);
 }
 
+TEST_F(ActorMixerTest, TheFrameTimeReachesALegIkLayerPutIntoTheChainInPlaceOfAnother)
+{
+    FakeController controller;
+    Build("", kMixerBody + BipedIkXml(false), OT_ACTOR);
+    mixer.AdvanceTime(0.1f);
+    auto* look = static_cast<asLookAtAnimableObject*>(mixer.GetAnimableObject()->GetComponent("LookAtEx"));
+    auto* old = static_cast<asLegIKAnimableObject*>(mixer.GetAnimableObject()->GetComponent("IK"));
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(look->GetSourceAnimableObject(), old);
+    // The new layer is made while the old one lives, so the two never share an address.
+    XMLClass document;
+    ASSERT_EQ(document.Read(("<?xml?>" + BipedIkXml(false)).c_str(), 0), 0u);
+    const std::unique_ptr<LegIkInitStruct> setup(asLegIKAnimableObject::ParseXMLElementToStruct(&document));
+    auto* replacement = new asLegIKAnimableObject(LEG_IK_PLAIN);
+    replacement->SetSourceAnimableObject(old->GetSourceAnimableObject());
+    replacement->Init(setup.get());
+    old->SetSourceAnimableObject(nullptr);
+    delete old;
+    look->SetSourceAnimableObject(replacement);
+    mixer.IkTurnOff();
+    mixer.AdvanceTime(0.1f);
+    EXPECT_NEAR(replacement->m_ik_weight, 0.9f, 1e-6f) << "the new layer fades out with the frame's time";
+}
+
 TEST_F(ActorMixerTest, APhysicalLayerWithoutBodiesPassesThePoseOnAndStaysKeyframed)
 {
     Build("", "", OT_ACTOR);
