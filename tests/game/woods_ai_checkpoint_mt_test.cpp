@@ -1,10 +1,11 @@
 // The demo woods' AI in a checkpoint, played in this process as game_exe plays it at a fixed step of
 // 1/30 s with seed 7: the player fires the rifle at the 100th frame of play (the left button, as
-// woods_shot.txt presses it), and the world's checkpoint saved after 1800 frames, read into the
-// woods loaded afresh, saves the same "AI" bytes again (the manager, its bots and their moods come
-// back whole, in the same order) and puts the world's clock back where it was. The sanitized
-// builds, whose frames are several times slower, save after 300 frames. At the shot's frame, the
-// same in every build, a few of the woods' bots' records are the bot record fuzz target's seeds.
+// woods_shot.txt presses it), and the world's checkpoints saved after 600 and 1800 frames, each read
+// into the woods loaded afresh, save the same "AI" bytes again (the manager, its bots and their
+// moods come back whole, in the same order) and put the world's clock back where it was. The
+// sanitized builds, whose frames are several times slower, save once, after 300 frames. At the
+// shot's frame, the same in every build, a few of the woods' bots' records are the bot record fuzz
+// target's seeds.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself.
@@ -40,6 +41,8 @@ constexpr uint32_t kButtonFrames = 4;
 // The frames after the press within which the bots have heard the shot.
 constexpr uint32_t kHeardWithin = 10;
 constexpr uint32_t kSaveFrame = kSanitizedBuild ? 300 : 1800;
+// The earlier save of the build without sanitizers (0: none).
+constexpr uint32_t kEarlySaveFrame = kSanitizedBuild ? 0 : 600;
 
 bool InPlay() { return !WorldTaskRunning() && g_world && g_world->GetFrameCount() >= 1 && AI::GetInstance(); }
 
@@ -49,6 +52,32 @@ std::vector<uint8_t> AIChunk(const std::vector<uint8_t>& image)
 {
     CheckpointChunks chunks = SplitCheckpoint(image);
     return ChunkData(chunks, "AI");
+}
+
+// A checkpoint of the world as it stands, with its "AI" chunk and the world's clock.
+struct SavedWoods {
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> ai;
+    float time = 0.0f;
+};
+
+SavedWoods SaveWoods()
+{
+    SavedWoods saved;
+    saved.image = SaveCheckpoint(*g_world);
+    saved.ai = AIChunk(saved.image);
+    saved.time = g_world->GetTimeValue();
+    return saved;
+}
+
+// The checkpoint read into the world saves its "AI" bytes again and puts the clock back.
+void ExpectSavedAgainAlike(const SavedWoods& saved)
+{
+    ASSERT_TRUE(LoadCheckpoint(*g_world, saved.image));
+    const std::vector<uint8_t> again = AIChunk(SaveCheckpoint(*g_world));
+    ASSERT_EQ(again.size(), saved.ai.size());
+    for (size_t i = 0; i < saved.ai.size(); ++i) ASSERT_EQ(again[i], saved.ai[i]) << "the first byte that differs: " << i;
+    EXPECT_FLOAT_EQ(g_world->GetTimeValue(), saved.time) << "the world's clock comes back";
 }
 
 // The woods' bots whose records seed the bot record's fuzz target (fuzz/corpus/ai_bot_state/):
@@ -79,9 +108,8 @@ std::vector<NamedInput> WoodsBotSeeds(AI& ai)
 TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIntoTheWoodsAfresh)
 {
     const FixedRun fixed;
-    std::vector<uint8_t> image;
+    SavedWoods early, later;
     int32_t bots = 0;
-    float saved_at = 0.0f;
     {
         GameDependent_Talvek rules;
         YardGame game{rules, YardGame::Window::kSmallUnderSanitizers, kWoods};
@@ -102,15 +130,20 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         ASSERT_NE(ai, nullptr);
         // The ramp falls back to 0 in the quiet seconds before the save.
         EXPECT_GT(ai->GetAlert().NoiseAlert_GetLevel(), 0.0f) << "the bots heard the shot";
+        if (kEarlySaveFrame) {
+            ASSERT_TRUE(game.RunUntil([] { return AtFrame(kEarlySaveFrame); }));
+            early = SaveWoods();
+            ASSERT_FALSE(early.ai.empty());
+        }
         ASSERT_TRUE(game.RunUntil([] { return AtFrame(kSaveFrame); }));
         bots = ai->GetBotCount();
         ASSERT_GT(bots, 0) << "the woods' animals have bots";
-        image = SaveCheckpoint(*g_world);
-        ASSERT_FALSE(image.empty());
-        saved_at = g_world->GetTimeValue();
+        later = SaveWoods();
+        ASSERT_FALSE(later.ai.empty());
     }
-    const std::vector<uint8_t> saved = AIChunk(image);
-    ASSERT_FALSE(saved.empty());
+    if (kEarlySaveFrame) {
+        EXPECT_NE(early.ai, later.ai) << "the woods went on between the saves";
+    }
 
     GameDependent_Talvek rules;
     YardGame game{rules, YardGame::Window::kSmallUnderSanitizers, kWoods};
@@ -118,12 +151,15 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
     ASSERT_TRUE(game.RunUntil(InPlay));
     ASSERT_EQ(AI::GetInstance()->GetBotCount(), bots) << "the same bots, in the same order";
     const std::vector<uint8_t> fresh = AIChunk(SaveCheckpoint(*g_world));
-    EXPECT_NE(fresh, saved) << "the woods afresh differ from the woods after the shot";
-    ASSERT_TRUE(LoadCheckpoint(*g_world, image));
-    const std::vector<uint8_t> again = AIChunk(SaveCheckpoint(*g_world));
-    ASSERT_EQ(again.size(), saved.size());
-    for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(again[i], saved[i]) << "the first byte that differs: " << i;
-    EXPECT_FLOAT_EQ(g_world->GetTimeValue(), saved_at) << "the world's clock comes back";
+    EXPECT_NE(fresh, later.ai) << "the woods afresh differ from the woods after the shot";
+    if (kEarlySaveFrame) {
+        SCOPED_TRACE("saved after frame 600");
+        ExpectSavedAgainAlike(early);
+    }
+    {
+        SCOPED_TRACE("saved after the later frame");
+        ExpectSavedAgainAlike(later);
+    }
     game.RunFrame();
 }
 

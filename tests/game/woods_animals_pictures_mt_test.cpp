@@ -7,21 +7,38 @@
 // body changes the picture against one of the next frame without it. In the second, after the level
 // script destroyed the stray wolf at 6 s and before its death fade dissolves it, the wolf lies: the
 // top of its pose is near the ground, and its body shows in its box above the ground.
+//
+// The hunt's soldiers in the picture too: the woods played with woods_hunt.txt as `TVK_FIXED_STEP=30
+// TVK_SEED=7 TVK_INPUT_SCRIPT=woods_hunt.txt TVK_SCREENSHOT_AT=2700` plays them, whose player ends
+// facing the western cover while both soldiers hold the covers by the rocks and shoot at him. At
+// the 2700th frame of play (the command's frame counts the load's polls as well, whose number the
+// machine decides) each soldier the log has in position at a cover shows in his box: his body
+// changes the picture there against the next frame's without him, in his uniform's colours, and
+// the ground beside him changes far less. Here the player is invincible: the command's picture is
+// blurred and red-edged out of recognition by his wounds (the pistol hits from 82 s on).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
+#include "actors/Actor.h"
 #include "actors/Animal.h"
+#include "ai/behaviour/AI.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "core/WorldTasks.h"
 #include "foundation/math/Transform.h"
+#include "render/Renderer.h"
 #include "scene/Camera.h"
+#include "support/FixedRun.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
+#include "support/TestSupport.h"
 #include "support/YardGame.h"
 #include "world/World.h"
 
@@ -67,19 +84,44 @@ WoodsPixelBox WoodsProjectedBox(const BOUNDING_VOLUME& box, const MATRIX4& view_
     return {clamp(x0, shot.width), clamp(y0, shot.height), clamp(std::ceil(x1), shot.width), clamp(std::ceil(y1), shot.height)};
 }
 
-// The share of the box's pixels that differ clearly between the two pictures.
-double WoodsChangedShare(const Screenshot& a, const Screenshot& b, const WoodsPixelBox& box)
+// Calls `visit` with each of the box's pixels in `a` that differs clearly from `b`; answers how many
+// there were.
+template <class Visit>
+int WoodsForChanged(const Screenshot& a, const Screenshot& b, const WoodsPixelBox& box, Visit visit)
 {
-    if (box.Area() == 0 || a.width != b.width || a.height != b.height) return 0.0;
+    if (box.Area() == 0 || a.width != b.width || a.height != b.height) return 0;
     int changed = 0;
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
             const size_t at = (size_t(y) * a.width + size_t(x)) * 3;
             int difference = 0;
             for (int c = 0; c < 3; ++c) difference += std::abs(int(a.rgb[at + size_t(c)]) - int(b.rgb[at + size_t(c)]));
-            changed += difference > 60;
+            if (difference <= 60) continue;
+            ++changed;
+            visit(&a.rgb[at]);
         }
-    return double(changed) / double(box.Area());
+    return changed;
+}
+
+// The share of the box's pixels that differ clearly between the two pictures.
+double WoodsChangedShare(const Screenshot& a, const Screenshot& b, const WoodsPixelBox& box)
+{
+    const int changed = WoodsForChanged(a, b, box, [](const uint8_t*) {});
+    return box.Area() ? double(changed) / double(box.Area()) : 0.0;
+}
+
+// The mean colour in `a` of the box's pixels that differ clearly from `b`.
+struct WoodsColour {
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+WoodsColour WoodsChangedMean(const Screenshot& a, const Screenshot& b, const WoodsPixelBox& box)
+{
+    WoodsColour mean;
+    const int changed = WoodsForChanged(a, b, box, [&mean](const uint8_t* p) {
+        mean.r += p[0], mean.g += p[1], mean.b += p[2];
+    });
+    if (changed) mean.r /= changed, mean.g /= changed, mean.b /= changed;
+    return mean;
 }
 
 float BoxHeight(const BOUNDING_VOLUME& box) { return box.max.y - box.min.y; }
@@ -137,6 +179,100 @@ TEST(WoodsAnimalsPictures, TheAnimalsStandInTheirBoxesAndTheDestroyedWolfLiesInI
     const WoodsPixelBox pixels = WoodsProjectedBox(lying_box, later_view, lying);
     ASSERT_GT(pixels.Area(), 100) << "in the player's view";
     EXPECT_GT(WoodsChangedShare(lying, gone, pixels), kBodyShare) << "its body lies in its box";
+}
+
+// ---- The hunt's soldiers
+
+constexpr uint32_t kHuntPictureFrame = 2700;
+// Drawing starts again this many frames before the picture: the motion blur's accumulation and the
+// streamed textures settle.
+constexpr uint32_t kHuntDrawnBefore = 30;
+constexpr uint32_t kHuntUndrawnFrom = 700;
+// A soldier's box about his feet: his arms' reach to each side, and his height (he stands in the
+// picture, by the rock).
+constexpr float kCoverReach = 0.6f, kCoverHeight = 1.8f;
+
+// The covers a soldier came into position at and has not left, from the log's point events.
+std::map<std::string, std::string> SoldiersInCover(const std::vector<std::string>& log)
+{
+    static const std::regex event(R"(AI point '(cover_[0-9]+)': (OnInPosition|OnLeave) by '(soldier_[0-9]+)')");
+    std::map<std::string, std::string> in_cover;
+    for (const std::string& line : log) {
+        std::smatch m;
+        if (!std::regex_search(line, m, event)) continue;
+        if (m[2] == "OnInPosition")
+            in_cover[m[3]] = m[1];
+        else
+            in_cover.erase(m[3]);
+    }
+    return in_cover;
+}
+
+TEST(WoodsAnimalsPictures, TheHuntsSoldierInCoverShowsInHisBox)
+{
+    if (!kPixelsChecked) GTEST_SKIP() << "the pictures are judged in the build without sanitizers";
+    const FixedRun fixed;
+    const std::string script = (BinaryDir() / "demo_data" / "woods_hunt.txt").string();
+    setenv("TVK_INPUT_SCRIPT", script.c_str(), 1);
+    const LogCapture log;
+    GameDependent_Talvek rules;
+    YardGame game{rules, YardGame::Window::kFull, kPictureWoods};
+    unsetenv("TVK_INPUT_SCRIPT");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.RunUntil(PictureWoodsInPlay));
+    AI::GetWorldPlayer()->SetInvincible(true);
+    // The frames are drawn until he has raised the scope (at 515 frames of play) and fired, then not
+    // until shortly before the picture. With the frames undrawn from the load on, the scope did not
+    // come up and he walked on faster, past the covers' arcs.
+    ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kHuntUndrawnFrom; }));
+    game.StopDrawing();
+    ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kHuntPictureFrame - kHuntDrawnBefore; }));
+    g_renderer->Activate(true);
+    ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kHuntPictureFrame; }));
+
+    const std::map<std::string, std::string> in_cover = SoldiersInCover(log.texts());
+    ASSERT_FALSE(in_cover.empty()) << "a soldier is in cover at " << g_world->GetTimeValue() << " s";
+    const Screenshot picture = game.Shot();
+    ASSERT_GT(picture.width, 0u);
+    auto* camera = dynamic_cast<Camera*>(g_world->GetCurrentCamera());
+    ASSERT_NE(camera, nullptr);
+    const MATRIX4 view_projection = camera->GetViewProjMatrix();
+    // Across the view, on the ground.
+    const VECTOR3 ahead = camera->GetDirection();
+    VECTOR3 across(ahead.z, 0.0f, -ahead.x);
+    across.MakeNormalized();
+    std::map<std::string, VECTOR3> feet;
+    for (const auto& [soldier, cover] : in_cover) {
+        auto* actor = dynamic_cast<Actor*>(BaseObject::GetByName(0, soldier.c_str()));
+        ASSERT_NE(actor, nullptr) << soldier;
+        feet[soldier] = actor->GetPosition();
+        actor->Hide();
+    }
+    game.RunFrame();
+    const Screenshot without = game.Shot();
+    int shown = 0;
+    for (const auto& [soldier, at] : feet) {
+        SCOPED_TRACE(soldier + " at " + in_cover.at(soldier));
+        const auto box_beside = [&](float side) {
+            const VECTOR3 c = at + across * side;
+            return WoodsProjectedBox(BOUNDING_VOLUME(VECTOR3(c.x - kCoverReach, c.y, c.z - kCoverReach),
+                                                     VECTOR3(c.x + kCoverReach, c.y + kCoverHeight, c.z + kCoverReach)),
+                                     view_projection, picture);
+        };
+        const WoodsPixelBox box = box_beside(0.0f);
+        if (box.Area() < 100) continue;  // out of the player's view
+        ++shown;
+        const double body = WoodsChangedShare(picture, without, box);
+        EXPECT_GT(body, kBodyShare) << "his body shows in his box " << box.x0 << " " << box.y0 << " " << box.x1 << " " << box.y1;
+        // His uniform's olive and khaki, shaded: red and green above blue, unlike the grey rock and
+        // the sky behind him.
+        const WoodsColour uniform = WoodsChangedMean(picture, without, box);
+        EXPECT_GT(uniform.g, uniform.b + 4.0) << uniform.r << " " << uniform.g << " " << uniform.b;
+        EXPECT_GT(uniform.r, uniform.b + 4.0) << uniform.r << " " << uniform.g << " " << uniform.b;
+        for (const float side : {-3.0f, 3.0f})
+            EXPECT_LT(WoodsChangedShare(picture, without, box_beside(side)), body * 0.5) << "beside him, " << side << " m";
+    }
+    EXPECT_GE(shown, 1) << "a soldier in cover is in the player's view";
 }
 
 }  // namespace
