@@ -15,8 +15,8 @@
 // (accuracy and recoil), wsWeaponTweak.cpp (what the weapon tweak controller edits),
 // wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field of view, the scene's depth of field
 // and the aim HUD pass), wsWeaponChange.cpp (a weapon change, the reset, the animated camera and
-// the lock steering), wsWeaponSaveState.cpp (the save block) and wsWeapon.cpp (making the weapon
-// and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
+// the lock steering), wsWeaponSaveState.cpp (the save block), wsWeaponFPResources.cpp (the
+// first-person resources it streams) and wsWeapon.cpp (making the weapon and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
 // goes through WeaponPlayerHost.h; the recoil turns the owner's player controller directly.
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
