@@ -450,6 +450,32 @@ void ResourceLoader::completeLoadJobs()
     setFlag(kCompletingLoadJobs, false);
 }
 
+bool ResourceLoader::completeLoadOf(const ResourceOwner* owner)
+{
+    if (!owner) return false;
+    const bool was_completing = isCompletingLoadJobs();
+    setFlag(kCompletingLoadJobs, true);
+    while (owner->isLoading()) {
+        // Jobs are served in queue order: what stands before the owner's load goes first.
+        if (m_in_flight.GetCount() > 0) {
+            completeInFlight();
+            continue;
+        }
+        rmLoadGroup* group = activeGroup();
+        if (!group) {
+            if (checkLoadStaticLoadGroups()) continue;
+            break;
+        }
+        // The I/O thread has nothing in flight: the file layer it took for this group passes to
+        // this thread (a group it has not started yet is started here).
+        if (group->flags & rmLoadGroup::kHoldsFileLayer) FileObject::SetAllowedThreadID(MTL::GetCurrentThreadId());
+        runGroupJobs(group);
+        finishLoadingGroup(group, true);
+    }
+    setFlag(kCompletingLoadJobs, was_completing);
+    return owner->state() == ResourceOwner::State::Loaded;
+}
+
 void ResourceLoader::waitForCompleteAllJobs()
 {
     completeInFlight();

@@ -148,6 +148,12 @@ public:
     // unload and destroy jobs are dropped, so that no job touches it afterwards. Main thread; the
     // caller holds no lock that a job's work step takes.
     void forgetResource(void* resource);
+    // Waits for the load of `owner` rather than answering it not loaded: the transactions in
+    // flight are completed, then the loading queue's groups, in order, run and finish on the
+    // calling thread (which takes the file layer over from the idle I/O thread), until the owner
+    // has stopped loading or no queued work could still load it. True when it is loaded. Main
+    // thread, outside the loader's own steps; an owner that is not loading is answered at once.
+    bool completeLoadOf(const ResourceOwner* owner);
 
     uint32_t getIOTaskId() const { return m_io_task->GetThreadId(); }
 

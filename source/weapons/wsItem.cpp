@@ -192,21 +192,33 @@ void wsItem::SetSoundDescriptor(const char* name) { m_sound_desc_name = tvk::wea
 MeshFile* wsItem::RequestFPMesh()
 {
     MeshFileManager* meshes = MeshFileManager::getInstance();
-    if (!m_fp_mesh && m_fp_mesh_path && meshes) m_fp_mesh = meshes->createAndLoad(m_fp_mesh_path.get(), kItemMeshLevel);
+    MeshFile*& mesh = m_fp_resources.mesh;
+    if (!mesh && m_fp_mesh_path && meshes) mesh = meshes->createAndLoad(m_fp_mesh_path.get(), kItemMeshLevel);
+    JoinFPResourceLoads();
     return GetFPMesh();
 }
 
-MeshFile* wsItem::GetFPMesh() { return m_fp_mesh && m_fp_mesh->state() == ResourceOwner::State::Loaded ? m_fp_mesh : m_mesh; }
+MeshFile* wsItem::GetFPMesh()
+{
+    MeshFile* mesh = m_fp_resources.mesh;
+    return mesh && mesh->state() == ResourceOwner::State::Loaded ? mesh : m_mesh;
+}
 
 SPtrReference<asAnimationDescriptor> wsItem::GetAnimationDescriptor()
 {
-    if (m_anim_desc_name && m_anim_desc.isNull()) {
+    SPtrReference<asAnimationDescriptor>& descriptor = m_fp_resources.descriptor;
+    if (m_anim_desc_name && descriptor.isNull()) {
         if (AnimDescManager* descriptors = AnimDescManager::getInstance()) {
-            m_anim_desc = descriptors->create(m_anim_desc_name.get());
-            if (!m_anim_desc.isNull() && m_sound_desc_name) m_anim_desc->LoadAllSoundsAsync(m_sound_desc_name.get());
+            descriptor = descriptors->create(m_anim_desc_name.get());
+            if (!descriptor.isNull() && m_sound_desc_name) descriptor->LoadAllSoundsAsync(m_sound_desc_name.get());
         }
     }
-    return m_anim_desc;
+    return descriptor;
+}
+
+void wsItem::LoadItemFPResources(uint32_t group)
+{
+    m_fp_resources.Load(m_fp_mesh_path.get(), m_anim_desc_name.get(), m_sound_desc_name.get(), group);
 }
 
 void wsItem::ParseXMLElement(XMLElement* root)

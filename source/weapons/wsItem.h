@@ -21,6 +21,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/math/Vector.h"
 #include "objects/ControllableObject.h"
+#include "weapons/FPResourceSet.h"
 #include "weapons/wsItemInputController.h"
 #include "weapons/wsItemType.h"
 
@@ -115,7 +116,8 @@ public:
     virtual void ParseXMLElement(XMLElement* root);
     // The first-person mesh when loaded, else the world mesh.
     virtual MeshFile* GetFPMesh();
-    // Loads the named first-person mesh at once (the first-person view needs it whole); then as
+    // The first-person view needs its model and clips whole: the loads of them under way are
+    // waited for (`JoinFPResourceLoads`), and a model never requested is loaded at once; then as
     // `GetFPMesh`.
     MeshFile* RequestFPMesh();
     // Created on the first call from the descriptor name; an empty reference without a name.
@@ -367,6 +369,13 @@ protected:
     static uint32_t ShotPinCRC();
     // The view field of view the item drives (a weapon blends it).
     void SetFov(float fov) { m_fov = fov; }
+    // The item's own first-person model and descriptor, streamed in `group` (a weapon's resource
+    // operations; other items stream nothing).
+    void LoadItemFPResources(uint32_t group);
+    void ReleaseItemFPResources() { m_fp_resources.Release(); }
+    int MissingItemFPResources() const { return m_fp_resources.MissingCount(); }
+    // Waits for every first-person load of the item under way (a weapon adds its light-gun set).
+    virtual void JoinFPResourceLoads() { m_fp_resources.JoinLoads(); }
 
 private:
     // What Initialize and Reset share; `full` also clears what only Initialize clears.
@@ -391,10 +400,9 @@ private:
     SoundSlot m_sounds_3d[kSoundSlots];
     Actor* m_owner_actor = nullptr;
     MeshFile* m_mesh = nullptr;
-    MeshFile* m_fp_mesh = nullptr;
+    tvk::weapons::FPResourceSet m_fp_resources;
     std::unique_ptr<char[]> m_fp_mesh_path;
     wsInventory* m_inventory = nullptr;
-    SPtrReference<asAnimationDescriptor> m_anim_desc;
     std::unique_ptr<char[]> m_anim_desc_name;
     std::unique_ptr<char[]> m_sound_desc_name;
     VECTOR3 m_pos_offset{0.0f, 0.0f, 0.0f};

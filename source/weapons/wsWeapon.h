@@ -15,8 +15,8 @@
 // (accuracy and recoil), wsWeaponTweak.cpp (what the weapon tweak controller edits),
 // wsWeaponFrame.cpp (the frame), wsWeaponView.cpp (the field of view, the scene's depth of field
 // and the aim HUD pass), wsWeaponChange.cpp (a weapon change, the reset, the animated camera and
-// the lock steering), wsWeaponSaveState.cpp (the save block) and wsWeapon.cpp (making the weapon
-// and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
+// the lock steering), wsWeaponSaveState.cpp (the save block), wsWeaponFPResources.cpp (the
+// first-person resources it streams) and wsWeapon.cpp (making the weapon and who holds it). What the weapon asks of the player above it (controller, HUD, inventory)
 // goes through WeaponPlayerHost.h; the recoil turns the owner's player controller directly.
 //
 // Names given to the setters (`SetEmitNodeName` and the like) are copied: a caller's temporary
@@ -456,6 +456,17 @@ public:
     // attachments its save named.
     void SpawnAfterLoadState() override;
 
+    // ---- First-person resources (wsWeaponFPResources.cpp): the item's model and clips and the
+    // light-gun set, streamed together in the weapon's load group
+    void LoadFPResources(uint32_t group) override;
+    void ReleaseFPResources() override;
+    // A new temporary group of the weapon stream, the package named after the template.
+    uint32_t GetLoadGroup() override;
+    int GetNeededResourcesToLoadCount() override;
+    // In light-gun play the light-gun model and clips when there are any.
+    MeshFile* GetFPMesh() override;
+    SPtrReference<asAnimationDescriptor> GetAnimationDescriptor() override;
+
     // ---- Requests
     uint32_t GetRequests() const { return m_requests; }
     void SetRequest(uint32_t bits) { m_requests |= bits; }
@@ -688,9 +699,12 @@ protected:
     // Whether an actor hostile to the owner stands within the idle's box around it (5 m along
     // each horizontal axis, from 0.5 m below to 2 m above the owner's position).
     virtual bool IsHostileActorNear();
+    void JoinFPResourceLoads() override;
 
 private:
     friend class wsWeaponDefinitionParser;
+    // Light-gun play: the console controls, or the weapon's controller is a light gun.
+    bool IsLightGunPlay() const;
 
     const WeaponData& Barrel(bool barrel1) const { return m_barrels[barrel1 ? 1 : 0]; }
     // The rounds a magazine took leave the owner's inventory.
@@ -794,6 +808,7 @@ private:
     std::string m_special_fp_mesh;
     std::string m_special_anim_desc;
     std::string m_special_sound_desc;
+    tvk::weapons::FPResourceSet m_light_gun_resources;
     uint32_t m_empty_fire_handle = 0xFFFFFFFFu;
     // This frame's hold-fire and sprint state (firing step 2).
     bool m_hold_fire = false;

@@ -63,6 +63,10 @@ void wsWeapon::ChangeWeapon(bool forward, int32_t index, bool usable)
     } else if (index == -1) {
         host.SwitchToItem(owner, forward);
     }
+    // The weapon taken up is drawn (this one was put away by the change mode).
+    if (IsOwnerLocalPlayer()) {
+        if (auto* drawn = dynamic_cast<wsWeapon*>(host.GetActiveItem(owner))) drawn->Show(false);
+    }
     m_last_shot_time = -1.0f;
     m_modes.SetCurrentModeType(0);
     m_requests = 0;

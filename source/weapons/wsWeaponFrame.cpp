@@ -40,9 +40,11 @@ void wsWeapon::AdvanceTime(float dt)
             if (barrel.bullet_hide_delay == 0.0f) SetRoundObjectsVisible(barrel, false);
         }
     }
+    // The input type first: an AI owner's weapon, the common case, stops without the cast.
     BaseObject* owner = GetOwner();
+    if (!owner || !IsOwnerPlayer()) return;
     const auto* destroyable = dynamic_cast<DestroyableObject*>(owner);
-    if (!owner || !IsOwnerPlayer() || (destroyable && destroyable->GetDestroyed())) return;
+    if (destroyable && destroyable->GetDestroyed()) return;
     RunHeldFrame(dt);
 }
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -677,6 +678,61 @@ TEST_F(ResourceLoaderTest, InGameModeTheGroupsFilesAreReadByTheIOThreadAlone)
     EXPECT_TRUE(missing->isError());
     EXPECT_EQ(FileObject::GetAlloweThreadID(), 0u);
 
+    FileObject::SetGameMode(false);
+    tvk::platform::SetDataRoot("");
+}
+
+// A request for a resource whose load is under way joins that load: whether its job still waits
+// in a later group or the group before it is with the I/O thread (more jobs than one frame hands
+// over, so the rest must be read here), the main thread completes what stands before it and the
+// load itself, in game mode too (it takes the file layer over from the idle I/O thread), and hands
+// the file layer back afterwards.
+TEST_F(ResourceLoaderTest, WaitingForALoadInFlightCompletesItOnTheCallingThread)
+{
+    constexpr int kBefore = ResourceLoader::kMaxTransactions + 4;
+    tvk::test::TempDir root;
+    for (int i = 0; i < kBefore; ++i) root.write("maps/a" + std::to_string(i) + ".bin", std::string("alpha"));
+    root.write("maps/b.bin", std::string("bravo!"));
+    tvk::platform::SetDataRoot(root.path().string());
+    FileObject::SetGameMode(true);
+    tvk::test::TestResourceManager manager(*loader);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "the first group with the I/O thread" : "nothing started yet");
+        const uint32_t first = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
+        const uint32_t second = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
+        std::vector<SPtrReference<tvk::test::TestResource>> before;
+        for (int i = 0; i < kBefore; ++i)
+            before.push_back(manager.loadAsync((started ? "maps/a" : "MAPS/A") + std::to_string(i) + ".bin", first));
+        SPtrReference<tvk::test::TestResource> b = manager.loadAsync(started ? "maps/b.bin" : "MAPS/B.BIN", second);
+        if (started) {
+            frame();
+            ASSERT_GT(loader->getInFlightCount(), 0);
+            ASSERT_GT(loader->getQueuedJobCount(first), 0);
+        }
+        ASSERT_TRUE(b->isLoading());
+        EXPECT_TRUE(loader->completeLoadOf(b.get()));
+        EXPECT_EQ(b->state(), ResourceOwner::State::Loaded);
+        EXPECT_EQ(std::string(b->bytes.begin(), b->bytes.end()), "bravo!");
+        for (const auto& a : before) {
+            EXPECT_EQ(a->state(), ResourceOwner::State::Loaded) << "what stood before it";
+            EXPECT_EQ(std::string(a->bytes.begin(), a->bytes.end()), "alpha");
+        }
+        EXPECT_FALSE(loader->hasLoadGroup(first));
+        EXPECT_FALSE(loader->hasLoadGroup(second));
+        EXPECT_EQ(FileObject::GetAlloweThreadID(), 0u);
+        EXPECT_TRUE(FileLayerLockIsFree());
+        EXPECT_FALSE(loader->isCompletingLoadJobs());
+        EXPECT_TRUE(loader->completeLoadOf(b.get())) << "loaded: answered at once";
+    }
+    // A load that fails, and an owner nobody loads, end the wait without a hang.
+    const uint32_t group = loader->createLoadGroup(kLoaderNoStream, kLoaderNoStream, true);
+    SPtrReference<tvk::test::TestResource> missing = manager.loadAsync("maps/none.bin", group);
+    EXPECT_FALSE(loader->completeLoadOf(missing.get()));
+    EXPECT_TRUE(missing->isError());
+    ResourceOwner orphan;
+    orphan.onStartLoading();
+    EXPECT_FALSE(loader->completeLoadOf(&orphan));
+    EXPECT_FALSE(loader->completeLoadOf(nullptr));
     FileObject::SetGameMode(false);
     tvk::platform::SetDataRoot("");
 }

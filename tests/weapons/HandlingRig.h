@@ -48,6 +48,7 @@ public:
     void SwitchToUsableWeapon(ControllableObject*) override { switches.push_back("usable"); }
     void SwitchToItem(ControllableObject*, bool forward) override { switches.push_back(forward ? "next" : "previous"); }
     bool IsGameplayModeActive(ControllableObject*, int32_t mode) override { return rail && mode == kGameplayRail; }
+    wsItem* GetActiveItem(ControllableObject*) override { return active_item; }
 
     bool first_person = true;
     bool last_stand = false;
@@ -55,6 +56,8 @@ public:
     int32_t active_index = 0;
     int32_t item_count = 3;
     bool rail = false;
+    // What the inventory holds after a switch (none unless a test says).
+    wsItem* active_item = nullptr;
     std::vector<std::string> poses;
     std::vector<wsItem*> picked;
     std::vector<std::string> switches;

@@ -153,5 +153,21 @@ TEST(ChangeMode, AnOwnerThatIsNotALocalPlayerChangesOncePerRequest)
     EXPECT_EQ(rig.answers.switches, (std::vector<std::string>{"slot 1", "previous"}));
 }
 
+// The weapon the switch takes up is drawn for a local player (its show clip, the view back to the
+// default field of view it had narrowed); another owner's is not.
+TEST(ChangeMode, TheWeaponTakenUpIsDrawnForALocalPlayer)
+{
+    for (const int32_t input : {int32_t(INPUT_LOCAL_PLAYER), int32_t(INPUT_REMOTE_PLAYER)}) {
+        const bool local = input == INPUT_LOCAL_PLAYER;
+        SCOPED_TRACE(local ? "local player" : "remote player");
+        HandlingRig rig(input);
+        std::unique_ptr<TestWeapon> pistol = rig.fixture.Make("magazine_capacity=\"5\"", input, kHandlingModes);
+        pistol->ChangeFOV(0.5f, 1.0f);
+        rig.answers.active_item = pistol.get();
+        EXPECT_EQ(ChangeOn(rig, WS_RQ_SECONDARY_WEAPON), std::vector<std::string>{"slot 1"});
+        EXPECT_EQ(pistol->GetFovBlend().target == wsWeapon::kDefaultViewFov, local);
+    }
+}
+
 }  // namespace
 }  // namespace tvk::test

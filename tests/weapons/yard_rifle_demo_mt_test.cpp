@@ -4,7 +4,10 @@
 // with the plain clip, R with a full magazine plays nothing, walking sways the rifle, and a sprint
 // (Shift+W) of the raised rifle lowers it into the sprint's pose and widens the view, with fire
 // held back for 0.2 s after it. The first shot from the hip flashes at the muzzle in the picture
-// after it, and the flash is gone in the next.
+// after it, and the flash is gone in the next. Then the player walks back to the yard's spare
+// pistol and takes it up (E held: its first-person model and clips stream in while the key is
+// down), a tap of Q changes to it (the rifle's "hide", the pistol's "show") and key 1 brings the
+// rifle back.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -21,6 +24,7 @@ namespace tvk::test {
 namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
+constexpr const char* kPistol = "weapon \"models\\weapons\\pistol\\pistol.xml\": ";
 // The screenshots: before aiming, through the scope, two after the first shot from the hip (fire
 // goes down at 760, the shot is fired in the next frame and drawn in the one after), two while
 // walking, a quarter second apart (about half a cycle of the run's sway), one while sprinting, and
@@ -45,13 +49,24 @@ constexpr const char* kKeys =
     // resting weapon keeps its lowered pose through a sprint, so R (the magazine is full: nothing
     // plays) raises it just before.
     "1125 down R\n1126 up R\n1134 down W\n1135 down LeftShift\n1165 up LeftShift\n1166 up W\n"
-    "1170 down Mouse1\n1171 up Mouse1\n1177 down Mouse1\n1178 up Mouse1\n";
+    "1170 down Mouse1\n1171 up Mouse1\n1177 down Mouse1\n1178 up Mouse1\n"
+    // About turn, back down the lane (the sprint ended 18.6 m ahead of the start), a side step to
+    // the pistol where it fell (2 m right of the start, 2 m back), E held (half a second makes
+    // the pick-up), a tap of Q, and key 1 once the pistol is drawn (a change asked for while the
+    // hands are busy is dropped).
+    "1185 move 90 0\n1186 move 90 0\n1187 move 90 0\n1188 move 90 0\n1189 move 90 0\n"
+    "1190 move 90 0\n1191 move 90 0\n1192 move 90 0\n1193 move 90 0\n1194 move 90 0\n"
+    "1196 down W\n1301 up W\n1306 down A\n1331 up A\n1336 down E\n1381 up E\n"
+    "1390 down Q\n1391 up Q\n1432 down 1\n1433 up 1\n";
+// The normal build plays the change to the end; a sanitizer's run, which judges only that the run
+// is clean (its keys meet a level still loading), stops after the sprint to keep its time.
+constexpr int kFrames = kSanitizedBuild ? 1200 : 1490;
 
 const PlayersEyesRun& RifleRun()
 {
     static PlayersEyesRun run;
     static const bool made = [] {
-        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_SEED=7 TVK_MAX_FRAMES=1200", run);
+        RunYardThroughThePlayersEyes(kKeys, kShotFrames, "TVK_SEED=7 TVK_MAX_FRAMES=" + std::to_string(kFrames), run);
         return true;
     }();
     (void)made;
@@ -128,7 +143,35 @@ void CheckTheSprint(const std::string& log)
     }
 }
 
-TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSprint)
+// The change: the pistol taken up (its first-person model streamed in after E went down, with no
+// file opened where play forbids it), Q puts the rifle away and draws the pistol, key 1 puts the
+// pistol away and draws the rifle.
+void CheckTheChange(const std::string& log)
+{
+    const std::string rifle = kRifle, pistol = kPistol;
+    const size_t press = log.find("yard: Controller:OnAction Interact OnPressed");
+    ASSERT_NE(press, std::string::npos) << LastLines(log, 80);
+    const size_t taken = log.find("yard: yard_pistol OnPickupItem", press);
+    ASSERT_NE(taken, std::string::npos) << LastLines(log, 80);
+    // Built in play (no level load reads it), on the loader's thread, whose line may come before
+    // the press's own in the log, or on the game's own when the change joined the load under way.
+    const size_t play = log.find("world: first frame of");
+    const size_t streamed = log.find("mesh: \"models\\weapons\\pistol\\pistol_fp.msh\" built on ", play);
+    const std::vector<std::string> steps = {rifle + "mode wsModeChangeWeapon", rifle + "plays \"hide\"",
+                                            pistol + "plays \"show\"",       pistol + "mode wsModeChangeWeapon",
+                                            pistol + "plays \"hide\"",      rifle + "plays \"show\""};
+    size_t at = taken;
+    for (const std::string& step : steps) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << "missing after the pick-up: " << step << "\n" << LastLines(log, 80);
+    }
+    const size_t shown = log.find(pistol + "plays \"show\"", taken);
+    ASSERT_NE(play, std::string::npos);
+    EXPECT_LT(streamed, shown) << "the pistol's first-person model streamed in before it was drawn";
+    EXPECT_EQ(log.find("File opening is forbidden in game mode", press), std::string::npos);
+}
+
+TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayTheSprintAndTheChange)
 {
     const PlayersEyesRun& run = RifleRun();
     ASSERT_EQ(run.status, 0) << LastLines(run.log, 60);
@@ -158,6 +201,7 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayAndTheSpri
     EXPECT_EQ(aim_shots, 5u);
     EXPECT_EQ(reloads, 2u);
     CheckTheSprint(run.log);
+    CheckTheChange(run.log);
     ASSERT_EQ(run.shots.size(), size_t(kShotCount));
     if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged by the normal build";
     for (int i = 0; i < kShotCount; ++i) ASSERT_TRUE(run.loaded[i]) << "shot " << i;
