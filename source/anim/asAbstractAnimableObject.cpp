@@ -249,6 +249,12 @@ void asCombinedAnimableObject::MakeMatrices()
 }
 
 bool asCombinedAnimableObject::SetRootMatrix(const MATRIX4& m) { return m_source && m_source->SetRootMatrix(m); }
+
+asAbstractAnimableObject* asCombinedAnimableObject::GetRootTaker()
+{
+    return m_source ? m_source->GetRootTaker() : nullptr;
+}
+
 bool asCombinedAnimableObject::GetRootMatrix(MATRIX4& m) const { return m_source && m_source->GetRootMatrix(m); }
 
 asBaseAnimableObject* asCombinedAnimableObject::GetBaseAnimableObject()

@@ -63,6 +63,9 @@ public:
     virtual void MakeMatrices() {}
     virtual bool SetRootMatrix(const MATRIX4&) { return false; }
     virtual bool GetRootMatrix(MATRIX4&) const { return false; }
+    // The member whose SetRootMatrix does what this object's does (this object unless it passes the
+    // matrix on to its source); null when the matrix reaches no member.
+    virtual asAbstractAnimableObject* GetRootTaker() { return this; }
     virtual asBaseAnimableObject* GetBaseAnimableObject() { return nullptr; }
     virtual void InsertNewAnimation(asAnimationInstance*) {}
     virtual void RemoveAnimation(int32_t) {}
@@ -127,8 +130,10 @@ public:
     bool GetAffineParts(uint32_t node, VECTOR3* position, QUAT* rotation) override;
     bool NodeExists(uint32_t node) override;
     void MakeMatrices() override;
-    bool SetRootMatrix(const MATRIX4& m) override;
+    // Final: a layer passes the root on to its source, so that GetRootTaker stays true to it.
+    bool SetRootMatrix(const MATRIX4& m) final;
     bool GetRootMatrix(MATRIX4& m) const override;
+    asAbstractAnimableObject* GetRootTaker() final;
     asBaseAnimableObject* GetBaseAnimableObject() override;
     void InsertNewAnimation(asAnimationInstance* instance) override;
     void RemoveAnimation(int32_t index) override;

@@ -249,11 +249,6 @@ void asAnimationDescriptor::EndPendingLoad()
 
 // ---- Queries -----------------------------------------------------------------------------------
 
-const asAnimationDescription* asAnimationDescriptor::GetAnimationDescription(int32_t index) const
-{
-    return index >= 0 && index < m_descriptions.GetCount() ? &m_descriptions[index] : nullptr;
-}
-
 int32_t asAnimationDescriptor::GetCategoryIndex(const char* name) const
 {
     return m_category_index.Find(name, [this](int32_t c) { return m_categories[c].name; });

@@ -184,7 +184,11 @@ public:
 
     // ---- Queries
     int32_t GetAnimationCount() const { return m_descriptions.GetCount(); }
-    const asAnimationDescription* GetAnimationDescription(int32_t index) const;
+    // Inline: asked several times a frame for every actor's playing clip.
+    const asAnimationDescription* GetAnimationDescription(int32_t index) const
+    {
+        return index >= 0 && index < m_descriptions.GetCount() ? &m_descriptions[index] : nullptr;
+    }
     int32_t GetCategoriesCount() const { return m_categories.GetCount(); }
     const asCategoryDescription* GetCategories() const { return m_categories.GetData(); }
     // The category whose name equals `name` without regard to case; -1 when none (or null).

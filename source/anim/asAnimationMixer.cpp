@@ -8,6 +8,7 @@
 
 #include "anim/AnimDescManager.h"
 #include "anim/MeshFile.h"
+#include "anim/MorphBindings.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asBlenderAnimableObject.h"
@@ -228,7 +229,14 @@ void asAnimationMixer::InitAnimableObjects()
 
 void asAnimationMixer::SetRootMatrix(const MATRIX4& m)
 {
-    if (m_chain) m_chain->SetRootMatrix(m);
+    if (!m_chain) return;
+    const uint64_t count = MorphBindings::GetChangeCount();
+    if (m_root_taker_chain != m_chain || m_root_taker_count != count) {
+        m_root_taker = m_chain->GetRootTaker();
+        m_root_taker_chain = m_chain;
+        m_root_taker_count = count;
+    }
+    if (m_root_taker) m_root_taker->SetRootMatrix(m);
 }
 
 void asAnimationMixer::GetRootMatrix(MATRIX4& m) const

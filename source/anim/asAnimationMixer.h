@@ -232,18 +232,25 @@ private:
     MeshContainer* m_container = nullptr;
     SPtrReference<asAnimationDescriptor> m_descriptor;
     asAbstractAnimableObject* m_chain = nullptr;
+    // Next to the chain: what an actor's controller reads of the mixer every frame.
+    uint32_t m_flags = 0;
     int32_t m_playing_index = -1;
+    float m_master_return_time = -1.0f;
+    // The chain's root taker, found for the chain and the animable objects' change count
+    // (MorphBindings: every member made or deleted and every source set raises it), so that a root
+    // set each frame goes straight to it instead of through every layer.
+    asAbstractAnimableObject* m_root_taker = nullptr;
+    const asAbstractAnimableObject* m_root_taker_chain = nullptr;
+    uint64_t m_root_taker_count = 0;
     int32_t m_playing_mode = -1;
     float m_blend_start = -1.0f;
     float m_blend_time = -1.0f;
     float m_blend_curve_strength = 0.0f;
     int32_t m_master_index = -1;
     float m_master_speed = -1.0f;
-    float m_master_return_time = -1.0f;
     float m_master_blend_time = -1.0f;
     float m_master_blend_curve_strength = 0.0f;
     uint32_t m_last_sound = tvk::kNone32;
-    uint32_t m_flags = 0;
     bool m_add_physics_after_transform = false;
 
     static int32_t s_category_indices[kMaxCategoryIndices];

@@ -485,22 +485,24 @@ protected:
     int32_t m_jump_requests = 0;
     uint8_t m_in_jump = 0;
     float m_fall_reference = 0.0f;
-    int32_t m_spawn_stage = ST_DEFAULT;
     bool m_pin_pos_collision = true;
     bool m_collision_enabled = true;
-    const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
-    int32_t m_forced_replays = 0;
     bool m_close_combat_short = false;
-    float m_next_shoot_gesture_time = 0.0f;
-    float m_weapon_change_pause_end = 0.0f;
-    sSwitchStateExParams m_switch_params;
-    bool m_switch_params_armed = false;
-    uint8_t m_switch_state_action_pos = kNone;
     bool m_step_event_pending = false;
     const AnimationEventData* m_step_event = nullptr;
     float m_step_timer = 0.0f;
     float m_step_time_multiplier = 1.0f;
     VECTOR3 m_last_step_position{0.0f, 0.0f, 0.0f};
+    // Above: what every frame reads, kept together; below: what requests, special clips and the
+    // save read now and then.
+    int32_t m_spawn_stage = ST_DEFAULT;
+    const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
+    int32_t m_forced_replays = 0;
+    float m_next_shoot_gesture_time = 0.0f;
+    float m_weapon_change_pause_end = 0.0f;
+    sSwitchStateExParams m_switch_params;
+    bool m_switch_params_armed = false;
+    uint8_t m_switch_state_action_pos = kNone;
     TransformObject* m_aim_target_object = nullptr;
     // The ragdoll's rest trace: updates its top has kept still (-1: not falling, -2: logged).
     int32_t m_ragdoll_still = -1;

@@ -249,12 +249,11 @@ void csControllerActor::DoStep(float dt)
     if (kind == 0) return;
 
     m_step_timer += dt * m_step_time_multiplier;
-    const float volume = m_human_actor ? m_human_actor->GetStepVolume(kind) : 100.0f;
     const float interval = m_human_actor ? m_human_actor->GetStepTimeDistance(kind) : kDefaultStepInterval;
     if (m_step_timer <= interval || mtDistance(m_position, m_last_step_position) <= kMinStepDistance) return;
     m_last_step_position = m_position;
     m_step_timer = 0.0f;
-    if (m_human_actor) m_human_actor->SetActualStepVolume(volume);
+    if (m_human_actor) m_human_actor->SetActualStepVolume(m_human_actor->GetStepVolume(kind));
     m_actor->Step(false);
     TraceStep(kind);
     MakeStepNoise();
@@ -289,7 +288,7 @@ void csControllerActor::UpdateActor()
         const VECTOR3 centre = m_position + VECTOR3(0.0f, half, 0.0f);
         const VECTOR3 extent(1.5f * half, 1.5f * half, 1.5f * half);
         bounds = BOUNDING_VOLUME(centre - extent, centre + extent);
-        if (m_actor->IsLocalPlayer() && IsCrouched()) bounds.max.y += half;
+        if (IsCrouched() && m_actor->IsLocalPlayer()) bounds.max.y += half;
     }
     m_actor->SetBoundingVolume(bounds);
 

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "anim/MeshContainer.h"
 #include "anim/asAnimationInstance.h"
+#include "anim/asAnimationMixer.h"
 #include "anim/asBlenderAnimableObject.h"
 #include "anim/asDeltaAnimableObject.h"
 #include "anim/asHybridAnimableObject.h"
@@ -148,6 +150,63 @@ TEST_F(ChainTest, TheRootTransformMovesTheRootNodes)
     ASSERT_TRUE(pose->GetRootMatrix(back));
     EXPECT_NEAR(back.m[3][0], 10.0f, 1e-6f);
     ExpectPoseNear(pose->GetTopBonePos(), VECTOR3(10.0f, 0.9f, 0.0f));
+}
+
+// A mixer that takes a chain built by hand.
+class HandChainMixer : public asAnimationMixer {
+public:
+    using asAnimationMixer::SetChain;
+};
+
+VECTOR3 RootTranslation(asAbstractAnimableObject& pose)
+{
+    MATRIX4 root = MATRIX4::IdentityMatrix;
+    pose.GetRootMatrix(root);
+    return root.GetTranslation();
+}
+
+// The mixer finds the chain member that keeps the root once and sends each root straight to it: a
+// layer given another source, or another chain, takes the next root where it now goes.
+TEST_F(ChainTest, TheMixersRootReachesThePoseUnderItsLayersAndFollowsTheChain)
+{
+    auto* first = Pose<asKeyframedAnimableObject>().release();
+    auto* inner = new asDeltaAnimableObject(first);
+    auto* outer = new asDeltaAnimableObject(inner);
+    auto second = Pose<asKeyframedAnimableObject>();
+    auto* third = Pose<asKeyframedAnimableObject>().release();
+    auto other = std::make_unique<asDeltaAnimableObject>(third);
+    HandChainMixer mixer;
+    mixer.SetChain(outer);
+    MATRIX4 root;
+    mtMatrixFromAffineParts(root, VECTOR3(1, 0, 0), Turn(VECTOR3(0, 1, 0), 90));
+    mixer.SetRootMatrix(root);
+    ExpectPoseNear(RootTranslation(*first), VECTOR3(1, 0, 0));
+    MATRIX4 back;
+    ASSERT_TRUE(first->GetRootMatrix(back));
+    EXPECT_NEAR(back.m[2][0], root.m[2][0], 1e-6f);
+
+    inner->SetSourceAnimableObject(second.get());
+    root.SetTranslation(VECTOR3(2, 0, 0));
+    mixer.SetRootMatrix(root);
+    ExpectPoseNear(RootTranslation(*second), VECTOR3(2, 0, 0));
+    ExpectPoseNear(RootTranslation(*first), VECTOR3(1, 0, 0));
+
+    inner->SetSourceAnimableObject(nullptr);
+    EXPECT_EQ(outer->GetRootTaker(), nullptr);
+    root.SetTranslation(VECTOR3(3, 0, 0));
+    mixer.SetRootMatrix(root);
+    ExpectPoseNear(RootTranslation(*second), VECTOR3(2, 0, 0));
+    inner->SetSourceAnimableObject(first);
+    mixer.SetRootMatrix(root);
+    ExpectPoseNear(RootTranslation(*first), VECTOR3(3, 0, 0));
+
+    // The other chain was made before the first root: only its place tells it apart.
+    mixer.SetChain(other.get());
+    root.SetTranslation(VECTOR3(4, 0, 0));
+    mixer.SetRootMatrix(root);
+    ExpectPoseNear(RootTranslation(*third), VECTOR3(4, 0, 0));
+    ExpectPoseNear(RootTranslation(*first), VECTOR3(3, 0, 0));
+    mixer.SetChain(outer);
 }
 
 // A node a delta clip lacks takes the identity (no change), where a keyframed blend takes the rest.

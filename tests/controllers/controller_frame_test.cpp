@@ -137,7 +137,10 @@ TEST_F(ControllerFrameTest, AStepNeedsTheIntervalAndThreeTenthsOfMovement)
     // Walking: one step per second of the actor's interval once it moved far enough.
     fixture.Advance(*actor, 95);
     ASSERT_GE(actor->steps.size(), 2u);
-    for (const auto& step : actor->steps) EXPECT_FALSE(step.landing);
+    for (const auto& step : actor->steps) {
+        EXPECT_FALSE(step.landing);
+        EXPECT_EQ(step.volume, actor->GetStepVolume(csControllerActor::kStepWalk));
+    }
 }
 
 // A walking actor steps while its walking clip plays, and not while a jump, a transition or a special
