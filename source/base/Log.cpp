@@ -37,6 +37,8 @@ void SetLogObserver(LogObserver observer, void* context)
     g_observer.store(&g_observer_slot, std::memory_order_release);
 }
 
+bool IsLogHeard() { return LogToStderr() || g_observer.load(std::memory_order_acquire) != nullptr; }
+
 void LogForward(LogEntry entry, const char* format, va_list args)
 {
     const Observer* observer = g_observer.load(std::memory_order_acquire);
