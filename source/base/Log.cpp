@@ -1,4 +1,5 @@
 #include "base/Log.h"
+#include "base/LogHeard.h"
 
 #include <atomic>
 #include <cstdio>

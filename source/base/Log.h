@@ -34,8 +34,4 @@ void ConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats and forwards to the observer, when one is installed.
 void LogForward(LogEntry entry, const char* format, va_list args);
 
-// Whether a message would go anywhere (stderr or an observer): a caller whose arguments cost work
-// to gather every frame asks first.
-bool IsLogHeard();
-
 }  // namespace tvk

@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
 #include "base/Log.h"
+#include "base/LogHeard.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "scene/Camera.h"

@@ -95,14 +95,7 @@ public:
     // after the test changed what is held, pressed or turned.
     float GetPlayerActionState(PlayerAction action, eKeyType type) override
     {
-        if (m_input_changes != m_tables_made_at) {
-            for (int32_t i = 0; i < tvk::kPlayerActionCount; ++i) {
-                const char* name = tvk::kPlayerActionNames[i];
-                m_button[size_t(i)] = GetActionState(name, KeyButton);
-                m_other[size_t(i)] = GetActionState(name, KeyPress);
-            }
-            m_tables_made_at = m_input_changes;
-        }
+        if (m_input_changes != m_tables_made_at) MakeTables();
         return (type == KeyButton ? m_button : m_other)[size_t(action)];
     }
     // The animal lock as a gameplay mode starts it (in a search mode), and a shot fired during it.
@@ -116,6 +109,16 @@ public:
     float GetSmoothTurnTarget() const { return m_interpolate_yaw_target; }
 
 private:
+    // Out of line, so that the query itself stays a compare and a load.
+    [[gnu::noinline]] void MakeTables()
+    {
+        for (int32_t i = 0; i < tvk::kPlayerActionCount; ++i) {
+            const char* name = tvk::kPlayerActionNames[i];
+            m_button[size_t(i)] = GetActionState(name, KeyButton);
+            m_other[size_t(i)] = GetActionState(name, KeyPress);
+        }
+        m_tables_made_at = m_input_changes;
+    }
     // Changes of the three sets below, and the count the tables were made at (all ones: never).
     uint64_t m_input_changes = 0;
     uint64_t m_tables_made_at = ~uint64_t(0);
