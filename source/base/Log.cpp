@@ -1,4 +1,5 @@
 #include "base/Log.h"
+#include "base/LogHeard.h"
 
 #include <atomic>
 #include <cstdio>
@@ -36,6 +37,8 @@ void SetLogObserver(LogObserver observer, void* context)
     g_observer_slot = {observer, context};
     g_observer.store(&g_observer_slot, std::memory_order_release);
 }
+
+bool IsLogHeard() { return LogToStderr() || g_observer.load(std::memory_order_acquire) != nullptr; }
 
 void LogForward(LogEntry entry, const char* format, va_list args)
 {

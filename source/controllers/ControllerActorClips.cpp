@@ -36,9 +36,12 @@ bool csControllerActor::IsPlayingSpecialDeath() { return IsPlayingCategory(Named
 
 bool csControllerActor::IsPlayingHit()
 {
+    // The playing clip is looked up once for the four categories.
+    const asAnimationDescription* playing = PlayingDescription();
+    if (!playing) return false;
     for (auto name : {csActorAnimStates::NC_HIT, csActorAnimStates::NC_RECOVER, csActorAnimStates::NC_HIT_RUN,
                       csActorAnimStates::NC_HIT_STAND})
-        if (IsPlayingCategory(NamedCategory(name))) return true;
+        if (playing->IsInCategory(NamedCategory(name))) return true;
     return false;
 }
 

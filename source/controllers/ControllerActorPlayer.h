@@ -54,6 +54,7 @@
 
 #include "actors/BaseActor.h"
 #include "controllers/ControllerActor.h"
+#include "controllers/PlayerActions.h"
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerReplayLink.h"
@@ -138,6 +139,13 @@ public:
     float GetActionState(const char* action, eKeyType type) override
     {
         return csBaseController::GetActionState(action, type);
+    }
+    // One of the frame's actions by id; by default the state of its name. An input that keeps
+    // its actions by id answers here without a lookup by name.
+    using PlayerAction = tvk::PlayerAction;
+    virtual float GetPlayerActionState(PlayerAction action, eKeyType type)
+    {
+        return GetActionState(tvk::PlayerActionName(action), type);
     }
     VECTOR3 GetActualMovementSpeed(const VECTOR3& direction, int32_t type) override
     {
@@ -375,6 +383,7 @@ public:
     void ApplyCameraRotation(float yaw_delta, float pitch_delta) override;
     void UpdateCamera() override;
     float GetActionValue(const char* action) override { return GetActionState(action, KeyTypeFromBinding); }
+    float GetPlayerActionValue(PlayerAction action) override { return ActionValue(action); }
     bool GetUseSecondAxis() override { return m_use_second_axis; }
     bool IsWeaponAiming() override;
     bool IsScopeAiming() override;
@@ -591,8 +600,10 @@ public:
 
 protected:
     // One action's state with its binding's key type: pressed (held), or went down this poll.
-    bool IsActionHeld(const char* action) { return GetActionState(action, KeyPress) != 0.0f; }
-    bool IsActionPressed(const char* action) { return GetActionState(action, KeyButton) != 0.0f; }
+    bool IsActionHeld(PlayerAction action) { return GetPlayerActionState(action, KeyPress) != 0.0f; }
+    bool IsActionPressed(PlayerAction action) { return GetPlayerActionState(action, KeyButton) != 0.0f; }
+    // With its binding's key type (an axis: its value x 1000).
+    float ActionValue(PlayerAction action) { return GetPlayerActionState(action, KeyTypeFromBinding); }
     bool IsLocalPlayer() const;
     ActorProperties* Properties() const;
     // The frame's player actions (step 11 of the frame): sprint, stance, jump, movement and lean.
@@ -751,6 +762,19 @@ protected:
     // A jump was seen playing; cleared when the character is back on the ground.
     bool m_jump_seen = false;
     int32_t m_traced_direction = -1;
+    // The camera as this controller last placed it: a placement that would write what the camera
+    // already holds (the turn's and the frame's end, standing still) leaves it alone.
+    void PlaceCamera(Camera& camera, const VECTOR3& eye, const VECTOR3& rotation);
+    struct PlacedCamera {
+        const Camera* camera = nullptr;
+        VECTOR3 eye{0.0f, 0.0f, 0.0f};
+        VECTOR3 rotation{0.0f, 0.0f, 0.0f};
+        MATRIX4 matrix = MATRIX4::IdentityMatrix;
+    } m_placed_camera;
+    // The view angles the body's aim point last used and their forward axis.
+    bool m_aim_view_known = false;
+    VECTOR3 m_aim_view_angles{0.0f, 0.0f, 0.0f};
+    VECTOR3 m_aim_view_forward{0.0f, 0.0f, 1.0f};
     // The player's own actions of a frame (step 11b) and the interaction by button.
     void AdvanceAbilities(float dt);
     void AdvanceInteraction(float dt);

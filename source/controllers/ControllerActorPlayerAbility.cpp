@@ -43,15 +43,15 @@ void csControllerActorPlayer::AdvanceAbilities(float dt)
 {
     AdvanceInteraction(dt);
     ActorProperties* properties = Properties();
-    if (properties && GetActionValue("NightVision") != 0.0f) properties->NightVisionSwitch(false, true);
-    if (m_human_actor && GetActionValue("FlashLight") != 0.0f) {
+    if (properties && ActionValue(PlayerAction::NightVision) != 0.0f) properties->NightVisionSwitch(false, true);
+    if (m_human_actor && ActionValue(PlayerAction::FlashLight) != 0.0f) {
         tvk::PlayerAbilityLink& link = tvk::PlayerAbilityLink::Get();
         if (link.HasFlashlight(*m_human_actor)) link.SwitchFlashlight(*m_human_actor);
     }
-    if (GetActionValue("Autoframe") != 0.0f && m_autoframe_enabled && !IsRailActive())
+    if (ActionValue(PlayerAction::Autoframe) != 0.0f && m_autoframe_enabled && !IsRailActive())
         Autoframe(kAutoframeRate, kAutoframeDistance, true, false, true);
-    if (properties) properties->SetHoldingBreath(GetActionValue("HoldBreath") != 0.0f);
-    if (GetActionValue("Turn180") != 0.0f && m_turn180_enabled && !IsRailActive())
+    if (properties) properties->SetHoldingBreath(ActionValue(PlayerAction::HoldBreath) != 0.0f);
+    if (ActionValue(PlayerAction::Turn180) != 0.0f && m_turn180_enabled && !IsRailActive())
         startInterpolateYaw(m_camera_rotation.y + kHalfTurn, kTurn180Rate, true, false, true);
     AdvanceHunterSense();
 }
@@ -65,7 +65,7 @@ void csControllerActorPlayer::AdvanceHunterSense()
         }
         return;
     }
-    if (!IsActionPressed("HunterSense")) return;
+    if (!IsActionPressed(PlayerAction::HunterSense)) return;
     if (m_hunter_sense_on) {
         if (IsSprinting()) Stop();
         TurnOffHS();

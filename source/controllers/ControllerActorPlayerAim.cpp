@@ -1,6 +1,7 @@
 // csControllerActorPlayer: what the player aims at: the body's aim point, the object under the
 // crosshair (with aim assistance toward hostile actors), the locked enemy, and the player's shot.
 #include <cmath>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/ActorProperties.h"
@@ -85,9 +86,15 @@ int32_t csControllerActorPlayer::PickAimAssistCandidate(const VECTOR3& origin, c
 
 void csControllerActorPlayer::UpdateAimTo()
 {
-    MATRIX4 view;
-    view.SetRotation(m_camera_rotation);
-    const VECTOR3 point = GetEyePosition() + view.GetRow(2) * kAimPointDistance;
+    // The view's forward axis, built again only when the angles change (it is asked twice a frame).
+    if (!m_aim_view_known || std::memcmp(&m_aim_view_angles, &m_camera_rotation, sizeof(VECTOR3)) != 0) {
+        MATRIX4 view;
+        view.SetRotation(m_camera_rotation);
+        m_aim_view_known = true;
+        m_aim_view_angles = m_camera_rotation;
+        m_aim_view_forward = view.GetRow(2);
+    }
+    const VECTOR3 point = GetEyePosition() + m_aim_view_forward * kAimPointDistance;
     const bool dead = m_actor && m_actor->IsDead();
     if (dead || IsSprinting() || IsPlayingHit()) AimTo(nullptr, nullptr);
     else AimTo(&point, nullptr);
@@ -385,6 +392,6 @@ void csControllerActorPlayer::SwitchLockTarget()
     static const int32_t left_ctrl = InputInterface::GetKeyIndex("LeftCtrl");
     static const int32_t right_ctrl = InputInterface::GetKeyIndex("RightCtrl");
     if (!input || !(input->IsKeyPressed(0, left_ctrl) || input->IsKeyPressed(0, right_ctrl))) return;
-    const float direction = (IsActionHeld("StrafeRight") ? 1.0f : 0.0f) - (IsActionHeld("StrafeLeft") ? 1.0f : 0.0f);
+    const float direction = (IsActionHeld(PlayerAction::StrafeRight) ? 1.0f : 0.0f) - (IsActionHeld(PlayerAction::StrafeLeft) ? 1.0f : 0.0f);
     weapon->ChangeLockedTarget(direction, 0.0f);
 }

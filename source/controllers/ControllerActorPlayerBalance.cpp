@@ -119,8 +119,8 @@ float csControllerActorPlayer::GetBalanceInput()
 {
     if (AreControlsLocked()) return 0.0f;
     float input = 0.0f;
-    if (IsActionHeld("StrafeLeft")) input = -1.0f;
-    if (IsActionHeld("StrafeRight")) input = 1.0f;
+    if (IsActionHeld(PlayerAction::StrafeLeft)) input = -1.0f;
+    if (IsActionHeld(PlayerAction::StrafeRight)) input = 1.0f;
     const float strength = (2.0f * GetSensitivityX() / 5.0f + 0.5f) * 1.2f;
     return BalanceClamp(input * strength, -1.5f, 1.5f);
 }

@@ -7,6 +7,7 @@
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
 #include "base/Log.h"
+#include "base/LogHeard.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/SessionManager.h"
 #include "scene/Camera.h"
@@ -32,7 +33,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
         SetFrameMaskInput(false);
         return;
     }
-    if (!m_can_pickup_item && !IsActionHeld("Interact") && !IsActionHeld("ActionKey")) m_can_pickup_item = true;
+    if (!m_can_pickup_item && !IsActionHeld(PlayerAction::Interact) && !IsActionHeld(PlayerAction::ActionKey)) m_can_pickup_item = true;
     m_velocity = 0.0f;
     const bool hitMoveAtStart = IsLocalPlayer() ? IsHitMove() : false;
 
@@ -82,7 +83,7 @@ void csControllerActorPlayer::AdvanceTime(float dt)
 
 void csControllerActorPlayer::TraceFrame()
 {
-    if (!m_actor || !IsLocalPlayer()) return;
+    if (!m_actor || !IsLocalPlayer() || !tvk::IsLogHeard()) return;
     const Camera* camera = GetControlledCamera();
     const VECTOR3 at = camera ? camera->GetPosition() : VECTOR3(0.0f, 0.0f, 0.0f);
     const VECTOR3 turned = camera ? camera->GetRotation() : VECTOR3(0.0f, 0.0f, 0.0f);

@@ -67,8 +67,8 @@ void csControllerActorPlayer::AdvanceInteraction(float dt)
     const bool authority = SessionManager::IsAuthority();
     const bool local = IsLocalPlayer();
     const float t = object ? object->GetInteractionTime() : 0.0f;
-    const bool interact = IsActionHeld("Interact");
-    const bool actionKey = IsActionHeld("ActionKey");
+    const bool interact = IsActionHeld(PlayerAction::Interact);
+    const bool actionKey = IsActionHeld(PlayerAction::ActionKey);
     const float now = WorldTime();
 
     // A release uses an object whose hold was long enough, then cancels the prompt.

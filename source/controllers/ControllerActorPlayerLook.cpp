@@ -108,11 +108,11 @@ void csControllerActorPlayer::UpdateView(float dt)
     }
     float h = 0.0f, v = 0.0f;
     if (m_use_second_axis) {
-        h = GetActionState("MoveForwardBackward", KeyTypeFromBinding) / kLookAxisDivisor;
-        v = GetActionState("StrafeRightLeft", KeyTypeFromBinding) / kLookAxisDivisor;
+        h = ActionValue(PlayerAction::MoveForwardBackward) / kLookAxisDivisor;
+        v = ActionValue(PlayerAction::StrafeRightLeft) / kLookAxisDivisor;
     } else {
-        h = GetActionState("LookHorizontal", KeyTypeFromBinding) / kLookAxisDivisor;
-        v = GetActionState("LookVertical", KeyTypeFromBinding) / kLookAxisDivisor;
+        h = ActionValue(PlayerAction::LookHorizontal) / kLookAxisDivisor;
+        v = ActionValue(PlayerAction::LookVertical) / kLookAxisDivisor;
     }
     const float rawH = h, rawV = v;
     const bool globalInvert = IsInvertLook() && !GetIsGun();

@@ -2,6 +2,7 @@
 // the view angles and their offsets, the killer camera after death, the scripted look-at, and the
 // position and angle setters that keep the camera in step.
 #include <cmath>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/BaseActor.h"
@@ -122,7 +123,6 @@ void csControllerActorPlayer::UpdateCamera()
     }
 
     if (m_killer_position_active) eye = m_killer_camera_pos + VECTOR3(0.0f, m_actual_camera_height, 0.0f);
-    camera->SetPosition(eye);
 
     World* world = World::GetWorld();
     BaseObject* killer = m_killer_position_active && world ? world->GetObjectByID(m_killer_id) : nullptr;
@@ -139,10 +139,38 @@ void csControllerActorPlayer::UpdateCamera()
             m_camera_rotation.y = mtWrapAnglePI(yaw);
         }
         m_camera_rotation.z = 0.0f;
-        camera->SetRotation(m_camera_rotation);
+        PlaceCamera(*camera, eye, m_camera_rotation);
         return;
     }
-    camera->SetRotation(rotation);
+    PlaceCamera(*camera, eye, rotation);
+}
+
+namespace {
+
+template <typename T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+void csControllerActorPlayer::PlaceCamera(Camera& camera, const VECTOR3& eye, const VECTOR3& rotation)
+{
+    // The placement's matrix depends on the eye and the angles alone, so writing it again onto a
+    // camera that holds it (bit for bit, with the same angles) changes nothing. A camera in the
+    // world is always written: its writes also refile it in the cells.
+    PlacedCamera& placed = m_placed_camera;
+    if (placed.camera == &camera && !camera.IsInWorld() && SameBits(placed.eye, eye) &&
+        SameBits(placed.rotation, rotation) && SameBits(camera.GetRotation(), rotation) &&
+        SameBits(camera.GetCurrentMatrix(), placed.matrix))
+        return;
+    camera.SetPosition(eye);
+    camera.SetRotation(rotation);
+    placed.camera = &camera;
+    placed.eye = eye;
+    placed.rotation = rotation;
+    placed.matrix = camera.GetCurrentMatrix();
 }
 
 void csControllerActorPlayer::SetKillerID(uint32_t id)

@@ -55,7 +55,7 @@ void csControllerActorPlayer::AdvanceActions(float dt)
     StopSprintFromInput();
     UpdateSprintAndStance(dt);
     UpdateAimedActor(kAimSearchDistance, kAimSearchAngle);
-    if (IsActionPressed("Jump") && (!IsSprinting() || m_can_jump_while_sprinting) && !IsLastStand() && !m_leaning &&
+    if (IsActionPressed(PlayerAction::Jump) && (!IsSprinting() || m_can_jump_while_sprinting) && !IsLastStand() && !m_leaning &&
         !m_balancing && (m_character_state == 0 || m_character_state == 3))
         TryJump();
     UpdateJumpAndMovement(dt);
@@ -79,7 +79,7 @@ void csControllerActorPlayer::StartSprintFromInput(bool actionKey)
         }
         Sprint();
     }
-    if (!IsSprinting() && !m_leaning && !m_balancing && !m_hunter_sense_on && IsActionHeld("Sprint") &&
+    if (!IsSprinting() && !m_leaning && !m_balancing && !m_hunter_sense_on && IsActionHeld(PlayerAction::Sprint) &&
         sprintAllowed()) {
         if (IsCrouched()) SwapCrouch();
         if (!IsCrouched()) Sprint();
@@ -90,7 +90,7 @@ void csControllerActorPlayer::StopSprintFromInput()
 {
     if (!IsSprinting()) return;
     // Letting go of "Sprint" while standing still keeps the sprint: it ends with the next move.
-    if (!IsActionHeld("Sprint") && !IsActionHeld("ActionKey") && GetMoveDirectionTypeFromInput() != -1) {
+    if (!IsActionHeld(PlayerAction::Sprint) && !IsActionHeld(PlayerAction::ActionKey) && GetMoveDirectionTypeFromInput() != -1) {
         Stop();
         return;
     }
@@ -114,9 +114,9 @@ void csControllerActorPlayer::UpdateSprintAndStance(float dt)
         SwapCrouch();
         if (IsCrouched()) tvk::ActorGameHost::Get().AddLevelStat(0, kCrouchStat, 1, nullptr);
     };
-    if (IsActionPressed("Crouch") || IsActionPressed("Crouch2")) swap();
-    if (IsActionPressed("CrouchOnly") && !IsCrouched()) swap();
-    if (IsActionPressed("StandOnly") && IsCrouched()) swap();
+    if (IsActionPressed(PlayerAction::Crouch) || IsActionPressed(PlayerAction::Crouch2)) swap();
+    if (IsActionPressed(PlayerAction::CrouchOnly) && !IsCrouched()) swap();
+    if (IsActionPressed(PlayerAction::StandOnly) && IsCrouched()) swap();
     ObjectInteraction();
 }
 
@@ -131,7 +131,7 @@ void csControllerActorPlayer::UpdateJumpAndMovement(float dt)
     } else if (m_character_state == 0) {
         m_jump_seen = false;
     }
-    if (m_jump_seen && IsActionHeld("Sprint")) {
+    if (m_jump_seen && IsActionHeld(PlayerAction::Sprint)) {
         // A sprinting jump carries on at sprint speed along the facing.
         Move(MT_RUN, 0, kNone);
         m_input_xz_velocity = VECTOR3(std::sin(m_yaw), 0.0f, std::cos(m_yaw)) * GameParams::SPRINT_SPEED;
@@ -166,10 +166,10 @@ int32_t csControllerActorPlayer::GetMoveDirectionTypeFromInput()
         return -1;
     }
     float forward = 0.0f, side = 0.0f;
-    if (IsActionHeld("Forward")) forward += 1.0f;
-    if (IsActionHeld("Backward")) forward -= 1.0f;
-    if (IsActionHeld("StrafeLeft")) side -= 1.0f;
-    if (IsActionHeld("StrafeRight")) side += 1.0f;
+    if (IsActionHeld(PlayerAction::Forward)) forward += 1.0f;
+    if (IsActionHeld(PlayerAction::Backward)) forward -= 1.0f;
+    if (IsActionHeld(PlayerAction::StrafeLeft)) side -= 1.0f;
+    if (IsActionHeld(PlayerAction::StrafeRight)) side += 1.0f;
     // On the beam the strafe keys fight the tilt, and the walk only goes forward.
     if (m_balancing) {
         side = 0.0f;

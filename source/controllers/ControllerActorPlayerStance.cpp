@@ -119,10 +119,10 @@ void csControllerActorPlayer::UpdateLeanInput(float dt)
 {
     m_leaning = false;
     if (!IsPlayingJump() && !IsSprinting() && m_character_state == 0) {
-        if (IsActionHeld("LeanLeft")) {
+        if (IsActionHeld(PlayerAction::LeanLeft)) {
             m_lean_target = 1.0f;
             m_leaning = true;
-        } else if (IsActionHeld("LeanRight")) {
+        } else if (IsActionHeld(PlayerAction::LeanRight)) {
             m_lean_target = -1.0f;
             m_leaning = true;
         }

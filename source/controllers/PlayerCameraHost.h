@@ -7,6 +7,7 @@
 // no weapon, no gameplay mode, no HUD and the game core's default settings would. Main thread.
 #pragma once
 
+#include "controllers/PlayerActions.h"
 #include "foundation/math/Vector.h"
 
 class ActorProperties;
@@ -45,6 +46,8 @@ public:
     // ---- Input
     // The state of a named action with its binding's key type (an axis: its value x 1000).
     virtual float GetActionValue(const char* action) = 0;
+    // The same for one of the player's actions by id (see PlayerActions.h).
+    virtual float GetPlayerActionValue(PlayerAction action) { return GetActionValue(PlayerActionName(action)); }
     virtual bool GetUseSecondAxis() { return false; }
     // Whether the pointer is on the screen (a mouse always is).
     virtual bool IsControllerPosValid() { return true; }

@@ -61,8 +61,8 @@ void csPlayerCameraScreenAim::UpdateSecondAxis()
 {
     m_second_axis = VECTOR2(0.0f, 0.0f);
     if (!m_player || tvk::AreGameplayControlsHeld()) return;
-    const float h = m_player->GetActionValue("SALookHorizontal") / kSecondAxisDivisor;
-    float v = m_player->GetActionValue("SALookVertical") / kSecondAxisDivisor;
+    const float h = m_player->GetPlayerActionValue(tvk::PlayerAction::SALookHorizontal) / kSecondAxisDivisor;
+    float v = m_player->GetPlayerActionValue(tvk::PlayerAction::SALookVertical) / kSecondAxisDivisor;
     if (m_player->IsInvertLook()) v = -v;
     const float k = (2.0f * m_player->GetSensitivityX() / 5.0f + 0.5f) * 1.2f * tvk::PlayerViewFovScale();
     m_second_axis = VECTOR2(h * k, v * k);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gui/Gui.h"
+#include "objects/ObjectTypes.h"
 #include "render/Renderer.h"
 #include "scene/Camera.h"
 #include "world/World.h"
@@ -12,7 +13,9 @@ namespace tvk {
 float PlayerViewFov()
 {
     World* world = World::GetWorld();
-    const auto* camera = world ? dynamic_cast<const Camera*>(world->GetCurrentCamera()) : nullptr;
+    // The objects' own cast (a call and a compare): asked several times a frame.
+    ClipObject* current = world ? world->GetCurrentCamera() : nullptr;
+    const auto* camera = current ? static_cast<const Camera*>(current->DynamicCast(OT_CAMERA)) : nullptr;
     const float fov = camera ? camera->GetFov() : kReferenceFov;
     return std::isfinite(fov) && fov > 0.0f ? fov : kReferenceFov;
 }

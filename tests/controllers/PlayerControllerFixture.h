@@ -9,11 +9,15 @@
 // recorded in `events`.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "actors/ActorProperties.h"
@@ -23,16 +27,76 @@
 
 namespace tvk::test {
 
+// Action names that count their changes in their player's counter: the stand-in answers the
+// frame's queries by id from a table it makes again only after one of its sets changed.
+class ActionNames {
+public:
+    explicit ActionNames(uint64_t& changes) : m_changes(changes) {}
+    ActionNames& operator=(std::initializer_list<std::string> names)
+    {
+        m_names = names;
+        ++m_changes;
+        return *this;
+    }
+    void insert(std::string name)
+    {
+        m_names.insert(std::move(name));
+        ++m_changes;
+    }
+    void clear()
+    {
+        if (m_names.empty()) return;
+        m_names.clear();
+        ++m_changes;
+    }
+    size_t count(std::string_view name) const { return m_names.count(name); }
+
+private:
+    std::set<std::string, std::less<>> m_names;
+    uint64_t& m_changes;
+};
+
+// Axis actions and the values they read (counts x 1000), held until changed.
+class ActionAxes {
+public:
+    explicit ActionAxes(uint64_t& changes) : m_changes(changes) {}
+    float& operator[](const std::string& name)
+    {
+        ++m_changes;
+        return m_values[name];
+    }
+    void clear()
+    {
+        if (m_values.empty()) return;
+        m_values.clear();
+        ++m_changes;
+    }
+    const float* find(std::string_view name) const
+    {
+        const auto value = m_values.find(name);
+        return value == m_values.end() ? nullptr : &value->second;
+    }
+
+private:
+    std::map<std::string, float, std::less<>> m_values;
+    uint64_t& m_changes;
+};
+
 class ScriptedPlayer : public csControllerActorPlayer {
 public:
     float GetActionState(const char* action, eKeyType type) override
     {
-        // Looked up by view: the frame asks for some thirty actions, and copying each name would
-        // weigh the stand-in input, not the controller, in the frame's bench.
         const std::string_view name(action);
-        if (const auto axis = axes.find(name); axis != axes.end()) return axis->second;
+        if (const float* axis = axes.find(name)) return *axis;
         if (type == KeyButton) return pressed.count(name) ? 1.0f : 0.0f;
         return held.count(name) || pressed.count(name) ? 1.0f : 0.0f;
+    }
+    // The frame's actions by id, as a game's input answers them by key: from a table, made again
+    // after the test changed what is held, pressed or turned.
+    float GetPlayerActionState(PlayerAction action, eKeyType type) override
+    {
+        if (m_input_changes != m_tables_made_at) MakeTables();
+        return (type == KeyButton ? m_button : m_other)[size_t(action)];
     }
     // The animal lock as a gameplay mode starts it (in a search mode), and a shot fired during it.
     void StartAnimalLock(int32_t mode)
@@ -44,10 +108,29 @@ public:
     void ShootDuringAnimalLock() { m_shot_during_animal_lock = true; }
     float GetSmoothTurnTarget() const { return m_interpolate_yaw_target; }
 
-    std::set<std::string, std::less<>> held;
-    std::set<std::string, std::less<>> pressed;
-    // Axis actions and the values they read (counts x 1000), held until changed.
-    std::map<std::string, float, std::less<>> axes;
+private:
+    // Out of line, so that the query itself stays a compare and a load.
+    [[gnu::noinline]] void MakeTables()
+    {
+        for (int32_t i = 0; i < tvk::kPlayerActionCount; ++i) {
+            const char* name = tvk::kPlayerActionNames[i];
+            m_button[size_t(i)] = GetActionState(name, KeyButton);
+            m_other[size_t(i)] = GetActionState(name, KeyPress);
+        }
+        m_tables_made_at = m_input_changes;
+    }
+    // Changes of the three sets below, and the count the tables were made at (all ones: never).
+    uint64_t m_input_changes = 0;
+    uint64_t m_tables_made_at = ~uint64_t(0);
+
+public:
+    ActionNames held{m_input_changes};
+    ActionNames pressed{m_input_changes};
+    ActionAxes axes{m_input_changes};
+
+private:
+    std::array<float, tvk::kPlayerActionCount> m_button{};
+    std::array<float, tvk::kPlayerActionCount> m_other{};
 };
 
 class StanceEventRecorder : public ControllerInventoryLink {

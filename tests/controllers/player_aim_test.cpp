@@ -281,6 +281,34 @@ TEST(PlayerShot, TheShotNeedsAWeaponAndNoThirdPersonCombat)
     ControllerInventoryLink::Install(&fixture.recorder);
 }
 
+// The armed, aiming body aims 32 units ahead of the eye along the view, after each change of the
+// view angles and when they stay as they were.
+TEST(PlayerShot, TheBodyAimsThirtyTwoUnitsAheadAlongTheView)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    WeaponDouble weapon;
+    HandsTheWeapon hands;
+    hands.weapon = &weapon;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddStartedPlayer();
+    fixture.player_actor->GetAnimationMixer()->SetOwner(fixture.player_actor);  // the aim limits' frame
+    ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_AIM));
+    const VECTOR3 views[] = {
+        {0.0f, 0.0f, 0.0f}, {0.2f, 0.3f, 0.0f}, {0.2f, 0.3f, 0.0f}, {6.1f, -0.3f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const VECTOR3& view : views) {
+        player.SetCameraRotation(view);
+        player.UpdateAimTo();
+        MATRIX4 rotation;
+        rotation.SetRotation(view);
+        const VECTOR3 expected = player.GetEyePosition() + rotation.GetRow(2) * 32.0f;
+        VECTOR3 aimed;
+        ASSERT_TRUE(player.GetDesiredAimTarget(aimed)) << view.x << " " << view.y;
+        EXPECT_NEAR(mtLength(aimed - expected), 0.0f, 1e-5f) << view.x << " " << view.y;
+    }
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
 // The screen aim's crosshair reaches the local player's HUD, and the breathing sway reads the local
 // player's properties.
 TEST(PlayerShot, TheCrosshairMovesOnTheLocalPlayersHud)

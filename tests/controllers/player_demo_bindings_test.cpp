@@ -8,8 +8,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "controllers/ControllerActorPlayer.h"
+#include "controllers/PlayerActions.h"
 #include "input/KeyBindings.h"
 #include "platform/InputInterface.h"
 #include "support/FileRoots.h"
@@ -98,6 +101,39 @@ TEST_F(DemoActorBindings, EachLayoutBindsEveryActionThePlayerReadsToAKeyOfItsKin
             if (!first) {
                 EXPECT_EQ(binding->key, kept->second) << "the layouts differ in their weapon keys only";
             }
+        }
+    }
+}
+
+// The player asks for its actions by id: each id stands for an action of the layouts above (the
+// second look axis pair aside, which the demo leaves unbound), and a player whose input answers by
+// name is asked that name with the key type of the query.
+TEST_F(DemoActorBindings, EveryActionIdNamesAnActionThePlayerReads)
+{
+    class NamedInput : public csControllerActorPlayer {
+    public:
+        float GetActionState(const char* action, eKeyType type) override
+        {
+            asked.emplace_back(action, type);
+            return 0.5f;
+        }
+        std::vector<std::pair<std::string, eKeyType>> asked;
+    };
+    std::set<std::string> read;
+    for (const Read& r : kRead) read.insert(r.action);
+    NamedInput player;
+    for (int32_t i = 0; i < kPlayerActionCount; ++i) {
+        const auto action = PlayerAction(i);
+        const std::string name = PlayerActionName(action);
+        if (name != "MoveForwardBackward") {
+            EXPECT_EQ(read.count(name), 1u) << name;
+        }
+        for (const eKeyType type : {KeyPress, KeyButton, KeyTypeFromBinding}) {
+            player.asked.clear();
+            EXPECT_EQ(player.GetPlayerActionState(action, type), 0.5f) << name;
+            ASSERT_EQ(player.asked.size(), 1u) << name;
+            EXPECT_EQ(player.asked[0].first, name);
+            EXPECT_EQ(player.asked[0].second, type) << name;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "controllers/PlayerControllerFixture.h"
@@ -180,6 +181,49 @@ TEST_F(PlayerLookTest, EyeHeightEasesAndTheCameraSitsAtTheEye)
     player.AnimCameraHeight(0.5f, 1.0f);  // to 0.75 within a second
     fixture.Step(40);
     EXPECT_NEAR(player.GetActualCameraHeight(), 0.9f, 1e-5f) << "crouched, the crouch height wins";
+}
+
+// A frame places the camera from the eye and the view angles, bit for bit as a fresh placement
+// would, also when its placement is skipped because the camera already holds it: after someone
+// else moves or turns the camera, after a look, and after a frame that changed nothing.
+TEST_F(PlayerLookTest, EachFramePlacesTheCameraAsAFreshPlacementWould)
+{
+    ScriptedPlayer& player = Ready();
+    Camera* camera = player.GetControlledCamera();
+    ASSERT_NE(camera, nullptr);
+    const auto expectPlaced = [&](const char* when) {
+        const VECTOR3 view = player.GetCameraRotation();
+        Camera fresh;
+        fresh.SetPosition(player.GetEyePosition());
+        fresh.SetRotation(view);
+        EXPECT_EQ(std::memcmp(&camera->GetCurrentMatrix(), &fresh.GetCurrentMatrix(), sizeof(MATRIX4)), 0) << when;
+        EXPECT_EQ(std::memcmp(&camera->GetRotation(), &view, sizeof(VECTOR3)), 0) << when;
+    };
+    fixture.Step();
+    expectPlaced("standing still");
+    fixture.Step();
+    expectPlaced("standing still, a frame later");
+
+    camera->SetPosition(VECTOR3(30.0f, 2.0f, -4.0f));
+    fixture.Step();
+    expectPlaced("after the camera was moved by someone else");
+    camera->SetRotation(VECTOR3(0.3f, 1.0f, 0.2f));
+    fixture.Step();
+    expectPlaced("after the camera was turned by someone else");
+    camera->SetRotation(QUAT(VECTOR3(0.0f, 1.0f, 0.0f), 0.5f));
+    camera->SetRotation(player.GetCameraRotation());
+    camera->SetPosition(VECTOR3(1.0f, 0.0f, 0.0f));
+    camera->SetPosition(player.GetEyePosition());
+    fixture.Step();
+    expectPlaced("after someone else wrote the same place back");
+
+    player.axes["LookHorizontal"] = 250.0f;
+    player.axes["LookVertical"] = -100.0f;
+    fixture.Step();
+    expectPlaced("after a look");
+    player.axes.clear();
+    fixture.Step();
+    expectPlaced("the look ended");
 }
 
 // A smooth turn (the quick turn's: half a turn at rate 8, blocking input) reaches its target and
