@@ -90,15 +90,17 @@ bool csControllerActor::SwitchToState(const uint8_t* state, float rate)
     int32_t categories[kMaxStateCategories];
     categories[0] = master;
     const int32_t count = 1 + BuildCategoryIndices(state, categories + 1);
+    // The clip is drawn before the playing one is weighed, even when the playing one fits and
+    // nothing plays: seeded runs depend on the shared generator's sequence.
+    const int32_t index = descriptor->GetRandomAnimationIndex(count, categories);
+    if (index < 0) return false;
+
     asActorAnimationMixer* mixer = Mixer();
-    const int32_t playing = mixer ? mixer->GetPlayingAnimationIndex() : -1;
+    if (!mixer) return false;
+    const int32_t playing = mixer->GetPlayingAnimationIndex();
     const bool fits = playing >= 0 && playing < descriptor->GetAnimationCount() &&
                       descriptor->IsInCategories(playing, count, categories);
-    // The playing clip is itself a match, and a switch it fits plays nothing: no clip is drawn
-    // (a standing player asks for the state he holds every frame).
     if (fits && m_forced_replays <= 0) return true;
-    const int32_t index = descriptor->GetRandomAnimationIndex(count, categories);
-    if (index < 0 || !mixer) return false;
     if (m_forced_replays > 0) --m_forced_replays;
 
     if (SessionManager::IsMultiplayer()) {

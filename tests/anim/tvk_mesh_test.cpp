@@ -226,8 +226,8 @@ TEST(TvkMesh, TheSameRecipeWritesTheSameFiles)
         EXPECT_EQ(ReadWholeFile(entry.path()), ReadWholeFile(second.path() / "Models/demo" / entry.path().filename()))
             << entry.path().filename();
     }
-    EXPECT_EQ(files, 17) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, bust, bust_head.qmt, ragdoll, "
-                            "room_a, room_b, room_cell, yard_cell, room_portal, sky, glass and grass_blade; no "
+    EXPECT_EQ(files, 18) << "ground, crate, crate_lod2, orb, figure, figure_body.qmt, bust, bust_head.qmt, ragdoll, "
+                            "room_a, room_b, room_cell, yard_cell, room_portal, sky, glass, grass_blade and beam; no "
                             "modelling mesh left";
 }
 

@@ -10,7 +10,6 @@
 
 #include "anim/asAnimationInstance.h"
 #include "controllers/ControllerFixture.h"
-#include "foundation/RndGen.h"
 
 namespace tvk::test {
 namespace {
@@ -90,16 +89,12 @@ TEST_F(ControllerStatesTest, ASwitchTheClipAlreadyFitsPlaysNothingAndKeepsTheSto
 {
     // Upright, the action position takes no part in the choice: the idle clip still fits.
     const asAnimationInstance* before = Playing();
-    g_global_rnd.Seed(11);
     ASSERT_TRUE(controller.SwitchToState(AAS_ACTION_POS, 0));
     EXPECT_EQ(Playing(), before);
     EXPECT_EQ(controller.GetAnimState()[AAS_ACTION_POS], 255) << "only a switch that plays stores the state";
-    // Standing, a stop asks for the state held: it plays nothing either, and draws no clip.
+    // Standing, a stop asks for the state held: it plays nothing either.
     ASSERT_TRUE(controller.Stop());
     EXPECT_EQ(Playing(), before);
-    RndGenMersenne untouched;
-    untouched.Seed(11);
-    EXPECT_EQ(g_global_rnd.Rand(), untouched.Rand()) << "the shared generator is left as it was";
 }
 
 TEST_F(ControllerStatesTest, AWeaponChangeMakesTheNextFourSwitchesReplayTheMaster)
