@@ -54,7 +54,7 @@ csControllerActor* AIBehaviourAttackOpenSpaceAnimal::Controller() const
 
 csControllerActorAI* AIBehaviourAttackOpenSpaceAnimal::ControllerAI() const
 {
-    return dynamic_cast<csControllerActorAI*>(Controller());
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 void AIBehaviourAttackOpenSpaceAnimal::Start(AIBot* bot)

@@ -19,7 +19,7 @@ inline float Sq(float value) { return value * value; }
 // The bot's character's AI controller; null without a bot or such a controller.
 inline csControllerActorAI* AIControllerOf(const AIBot* bot)
 {
-    return bot ? dynamic_cast<csControllerActorAI*>(bot->GetController()) : nullptr;
+    return bot ? bot->GetControllerAI() : nullptr;
 }
 
 inline BaseActor* LocalPlayer() { return AI::GetWorldPlayer(); }

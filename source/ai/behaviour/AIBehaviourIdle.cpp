@@ -26,7 +26,7 @@ const AIIdleParams& SectionOrDefault(const AIIdleParams* section)
 
 csControllerActorAI* AIBehaviourIdle::Controller() const
 {
-    return GetBot() ? dynamic_cast<csControllerActorAI*>(GetBot()->GetController()) : nullptr;
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 int32_t AIBehaviourIdle::FlagStage(const csControllerActorAI& controller) const

@@ -32,7 +32,7 @@ VECTOR3 PackFlatDirection(const VECTOR3& from, const VECTOR3& to)
 
 csControllerActorAI* AIBehaviourPackStay::Controller() const
 {
-    return GetBot() ? dynamic_cast<csControllerActorAI*>(GetBot()->GetController()) : nullptr;
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 void AIBehaviourPackStay::Start(AIBot* bot)

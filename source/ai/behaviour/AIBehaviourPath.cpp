@@ -64,7 +64,7 @@ csControllerActor* AIBehaviourPath::Controller() const { return GetBot() ? GetBo
 
 csControllerActorAI* AIBehaviourPath::ControllerAI() const
 {
-    return dynamic_cast<csControllerActorAI*>(Controller());
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 bool AIBehaviourPath::HasUsablePath() const { return m_path && m_path->nodes.GetCount() > 0; }

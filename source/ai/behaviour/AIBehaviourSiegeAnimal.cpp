@@ -46,7 +46,7 @@ const AISiegeAnimalParams& AIBehaviourSiegeAnimal::Params() const
 
 csControllerActorAI* AIBehaviourSiegeAnimal::ControllerAI() const
 {
-    return GetBot() ? dynamic_cast<csControllerActorAI*>(GetBot()->GetController()) : nullptr;
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 float AIBehaviourSiegeAnimal::GetRingRadius() const { return Params().range + m_level_offset; }

@@ -9,7 +9,7 @@
 
 csControllerActorAI* AIBehaviourSpecialTurn::Controller() const
 {
-    return GetBot() ? dynamic_cast<csControllerActorAI*>(GetBot()->GetController()) : nullptr;
+    return GetBot() ? GetBot()->GetControllerAI() : nullptr;
 }
 
 void AIBehaviourSpecialTurn::Start(AIBot* bot)

@@ -1,5 +1,6 @@
 #include "ai/behaviour/AIBot.h"
 
+#include "actors/ActorController.h"
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBotFunctions.h"
@@ -10,10 +11,12 @@
 #include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationInstance.h"
 #include "controllers/ControllerActorAI.h"
+#include "controllers/ControllerAnimal.h"
 #include "foundation/RndGen.h"
 #include "foundation/math/Angles.h"
 #include "objects/ControllableObject.h"
 #include "objects/DamageInfo.h"
+#include "objects/ObjectTypes.h"
 #include "objects/TransformObject.h"
 #include "world/World.h"
 
@@ -48,9 +51,25 @@ void AIBot::SetActorPtr(BaseActor* actor)
     if (actor) actor->SetAIBotIndex(m_index);
 }
 
-csControllerActor* AIBot::GetController() const
+const AIBot::ControllerCasts& AIBot::Casts() const
 {
-    return m_actor ? dynamic_cast<csControllerActor*>(m_actor->GetControllerActor()) : nullptr;
+    ActorController* controller = m_actor ? m_actor->GetControllerActor() : nullptr;
+    const std::type_info* type = controller ? &typeid(*controller) : nullptr;
+    ControllerCasts& casts = m_controller_casts;
+    if (controller != casts.of || type != casts.type)
+        casts = ControllerCasts{controller, type, dynamic_cast<csControllerActor*>(controller),
+                                dynamic_cast<csControllerActorAI*>(controller),
+                                dynamic_cast<csControllerAnimal*>(controller)};
+    return casts;
+}
+
+csControllerActor* AIBot::GetController() const { return Casts().actor; }
+
+csControllerActorAI* AIBot::GetControllerAI() const { return Casts().ai; }
+
+csControllerAnimal* AIBot::GetAnimalController() const
+{
+    return m_actor && m_actor->GetType() == OT_ANIMAL ? Casts().animal : nullptr;
 }
 
 bool AIBot::IsDead() const { return m_actor && m_actor->IsDead(); }
@@ -525,7 +544,7 @@ void AIBot::SlideToPoint(const VECTOR3& position)
 
 void AIBot::ResetControllerStates(bool stopLookAt, bool resetHit)
 {
-    auto* controller = dynamic_cast<csControllerActorAI*>(GetController());
+    csControllerActorAI* controller = GetControllerAI();
     if (!controller) return;
     constexpr float kCameraSyncSpeed = 1.0f;
     controller->SwitchCameraSync(false, kCameraSyncSpeed);

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "ai/behaviour/AIBehaviourTypes.h"
 #include "foundation/SimpleList.h"
@@ -47,8 +48,11 @@ class AISpawner;
 class AIZone;
 class BaseActor;
 class BaseObject;
+class ActorController;
 class TransformObject;
 class csControllerActor;
+class csControllerActorAI;
+class csControllerAnimal;
 class scStream;
 struct AIPathResult;
 enum AIHitZone : int32_t;
@@ -199,6 +203,10 @@ public:
     BaseActor* GetActor() const { return m_actor; }
     int32_t GetIndex() const { return m_index; }
     csControllerActor* GetController() const;
+    // The controller as the AI's controller class; null for another controller.
+    csControllerActorAI* GetControllerAI() const;
+    // The controller of an animal character (object type animal); null for any other.
+    csControllerAnimal* GetAnimalController() const;
     bool IsEnabled() const { return (m_flags & kFlagEnabled) != 0; }
     bool IsDead() const;
     bool IsHidden() const;
@@ -559,8 +567,20 @@ private:
     static AIPointBase* ObjectAsPoint(BaseObject* object);
     static AIAnimationPoint* ObjectAsAnimationPoint(BaseObject* object);
 
+    // The character's controller in the classes the behaviours ask for, several times a step: cast
+    // again only when the controller changes (its address or its class).
+    struct ControllerCasts {
+        ActorController* of = nullptr;
+        const std::type_info* type = nullptr;
+        csControllerActor* actor = nullptr;
+        csControllerActorAI* ai = nullptr;
+        csControllerAnimal* animal = nullptr;
+    };
+    const ControllerCasts& Casts() const;
+
     AI* m_manager;
     BaseActor* m_actor = nullptr;
+    mutable ControllerCasts m_controller_casts;
     int32_t m_index;
     AISpawner* m_spawner = nullptr;
     bool m_ready_to_respawn = true;

@@ -10,7 +10,6 @@
 #include "controllers/ControllerAnimal.h"
 #include "foundation/math/MathConstants.h"
 #include "objects/ControllableObject.h"
-#include "objects/ObjectTypes.h"
 #include "world/World.h"
 
 namespace {
@@ -28,12 +27,6 @@ constexpr int32_t kPlayerCloseSoundKey = 3;
 const AIMainParams& MainParams(const BaseActor* actor)
 {
     return AI::GetXMLParameters()->GetTemplate(actor ? actor->GetAIXMLTemplate() : 0).main;
-}
-
-csControllerAnimal* AnimalController(BaseActor* actor)
-{
-    if (!actor || actor->GetType() != OT_ANIMAL) return nullptr;
-    return dynamic_cast<csControllerAnimal*>(actor->GetControllerActor());
 }
 
 float CappedAdd(float value, float dt) { return std::min(value + dt, AIBot::kLongAgo); }
@@ -184,12 +177,12 @@ void AIBot::AdvanceTimeTilt(float dt)
             m_tilt = std::min(m_tilt + step, 0.0f);
         }
     }
-    if (csControllerAnimal* animal = AnimalController(m_actor)) animal->SetRunLeftRightWeight(-m_tilt);
+    if (csControllerAnimal* animal = GetAnimalController()) animal->SetRunLeftRightWeight(-m_tilt);
     m_tilt_set = false;
 }
 
 void AIBot::SetTilt(float tilt)
 {
-    if (csControllerAnimal* animal = AnimalController(m_actor)) animal->SetRunLeftRightWeight(-tilt);
+    if (csControllerAnimal* animal = GetAnimalController()) animal->SetRunLeftRightWeight(-tilt);
     m_tilt_set = false;
 }

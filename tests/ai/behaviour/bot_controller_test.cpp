@@ -5,6 +5,8 @@
 #include "ai/behaviour/AIBot.h"
 #include "ai/behaviour/AIManagerFixture.h"
 #include "controllers/AIControllerFixture.h"
+#include "controllers/ControllerAnimal.h"
+#include "objects/ObjectTypes.h"
 
 namespace tvk::test {
 namespace {
@@ -54,6 +56,27 @@ TEST_F(AIBotControllerTest, DisablingWithStopHaltsTheCharacterAndClearsTheAction
     EXPECT_FALSE(bot.IsEnabled());
     EXPECT_FALSE(Controller().IsMoving());
     EXPECT_EQ(bot.GetAction(), AIBot::kActionNone);
+}
+
+// The bot keeps its casts of the character's controller: they follow a change of controller, to
+// one of another class and to none.
+TEST_F(AIBotControllerTest, TheControllerCastsFollowAChangeOfController)
+{
+    EXPECT_EQ(bot.GetController(), &Controller());
+    EXPECT_EQ(bot.GetControllerAI(), &Controller());
+    EXPECT_EQ(bot.GetAnimalController(), nullptr) << "the character is no animal";
+    auto* animal = new csControllerAnimal();
+    actor->SetControllerActor(animal);
+    animal->Initialize(*actor);
+    EXPECT_EQ(bot.GetController(), animal);
+    EXPECT_EQ(bot.GetControllerAI(), animal);
+    EXPECT_EQ(bot.GetAnimalController(), nullptr) << "an animal's controller, but no animal";
+    actor->SetType(OT_ANIMAL);
+    EXPECT_EQ(bot.GetAnimalController(), animal);
+    actor->SetControllerActor(nullptr);
+    EXPECT_EQ(bot.GetController(), nullptr);
+    EXPECT_EQ(bot.GetControllerAI(), nullptr);
+    EXPECT_EQ(bot.GetAnimalController(), nullptr);
 }
 
 TEST_F(AIBotControllerTest, ResettingTheControllerPutsItsSpeedFactorBack)
