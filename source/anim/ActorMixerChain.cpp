@@ -153,10 +153,13 @@ const asActorAnimationMixer::ChainMembers& asActorAnimationMixer::Members() cons
     m_members.ik = FindMember<asLegIKAnimableObject>(chain, "IK");
     m_members.look = FindMember<asLookAtAnimableObject>(chain, "LookAtEx");
     m_members.node = FindMember<asNodeAnimationAnimableObject>(chain, "NodeAnimation");
+    m_members.tilt = chain ? dynamic_cast<asAnimalTiltAnimableObject*>(chain->GetComponent("AnimalTilt")) : nullptr;
     return m_members;
 }
 
 asProceduralAnimableObject* asActorAnimationMixer::ProceduralMember() const { return Members().procedural; }
+
+asAnimalTiltAnimableObject* asActorAnimationMixer::TiltMember() const { return Members().tilt; }
 
 void asActorAnimationMixer::AddBones()
 {

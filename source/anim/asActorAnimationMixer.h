@@ -19,6 +19,7 @@
 class TransformObject;
 struct LegIkInitStruct;
 struct LookAtInitStruct;
+class asAnimalTiltAnimableObject;
 class asBaseAnimableObject;
 class asLegIKAnimableObject;
 class asLookAtAnimableObject;
@@ -115,6 +116,10 @@ public:
     // True also when no mesh carries the key or the container lacks its lists.
     bool IsBindedObjectHidden(uint32_t key);
 
+    // The chain's "AnimalTilt" member, an animal's lean (its controller sets it every step); null
+    // without one.
+    asAnimalTiltAnimableObject* TiltMember() const;
+
 protected:
     void AddBones();
     void UpdateAiming(float dt);
@@ -149,6 +154,7 @@ private:
         asLegIKAnimableObject* ik = nullptr;
         asLookAtAnimableObject* look = nullptr;
         asNodeAnimationAnimableObject* node = nullptr;
+        asAnimalTiltAnimableObject* tilt = nullptr;
     };
     const ChainMembers& Members() const;
     mutable ChainMembers m_members;

@@ -159,8 +159,9 @@ void csActorAnimStates::BuildIndices()
     const auto category = [descriptor](const char* name) {
         return (descriptor && name && *name) ? descriptor->GetCategoryIndex(name) : -1;
     };
-    static constexpr const char* kNamed[NC_COUNT] = {"master", "transition", "jump",   "sprint",  "death",
-                                                     "reload", "hit",        "recover", "hit_run", "hit_stand"};
+    static constexpr const char* kNamed[NC_COUNT] = {"master",  "transition", "jump",    "sprint",
+                                                     "death",   "reload",     "hit",     "recover",
+                                                     "hit_run", "hit_stand",  "hit_loop",   "idle"};
     for (int32_t n = 0; n < NC_COUNT; ++n) m_named[n] = category(kNamed[n]);
     for (int32_t d = 0; d < kStateDimensions; ++d) {
         auto* indices = const_cast<int32_t*>(m_category_pointers[d]);

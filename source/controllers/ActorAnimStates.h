@@ -89,6 +89,8 @@ public:
         NC_RECOVER,
         NC_HIT_RUN,
         NC_HIT_STAND,
+        NC_HIT_LOOP,
+        NC_IDLE,
         NC_COUNT,
     };
 

@@ -120,6 +120,14 @@ int32_t csControllerActor::CategoryIndex(const char* name) const
     return descriptor ? descriptor->GetCategoryIndex(name) : -1;
 }
 
+int32_t csControllerActor::CategoryIndex(csActorAnimStates::NamedCategory named, const char* name) const
+{
+    const asAnimationDescriptor* descriptor = Descriptor();
+    if (m_anim_states && descriptor && m_anim_states->GetDescriptor().get() == descriptor)
+        return m_anim_states->GetNamedCategory(named);
+    return descriptor ? descriptor->GetCategoryIndex(name) : -1;
+}
+
 void csControllerActor::TakeSizeReport()
 {
     // The physics character reports no size of its own: the size stays as set (SetActualSize).

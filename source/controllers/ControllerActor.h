@@ -419,6 +419,9 @@ protected:
     {
         return m_anim_states ? m_anim_states->GetNamedCategory(name) : -1;
     }
+    // The category of that name (the named category's own name), as the states resolved it when
+    // they are the mixer descriptor's: no look-up by name for the questions of every step.
+    int32_t CategoryIndex(csActorAnimStates::NamedCategory named, const char* name) const;
     // Whether the clip that plays now (not a special one) belongs to the category.
     bool IsPlayingCategory(int32_t category);
     // The descriptor entry of the clip that plays now; null for none, a special clip or a mixer

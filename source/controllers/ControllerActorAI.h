@@ -83,7 +83,7 @@ public:
     // ---- Idle and squawk
     bool PlayIdle() { return PlaySubAnim(asSlave, "idle"); }
     bool CanPlayIdle() { return CanPlaySubAnim("idle"); }
-    bool IsPlayingIdle() { return IsPlayingCategory(CategoryIndex("idle")); }
+    bool IsPlayingIdle() { return IsPlayingCategory(CategoryIndex(csActorAnimStates::NC_IDLE, "idle")); }
     bool PlaySquawk() { return PlaySubAnim(asSlave, "squawk"); }
     bool CanPlaySquawk() { return CanPlaySubAnim("squawk"); }
     bool IsPlayingSquawk() { return IsPlayingCategory(CategoryIndex("squawk")); }

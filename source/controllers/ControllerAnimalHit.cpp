@@ -88,7 +88,10 @@ bool csControllerAnimal::IsExplosionHit(const DamageInfo& info)
 
 bool csControllerAnimal::IsPlayingHit()
 {
-    return IsPlayingCategory(CategoryIndex("hit")) || IsPlayingCategory(CategoryIndex("hit_loop"));
+    // Asked every step: the playing clip is looked up once for both categories.
+    const asAnimationDescription* playing = PlayingDescription();
+    return playing && (playing->IsInCategory(CategoryIndex(csActorAnimStates::NC_HIT, "hit")) ||
+                       playing->IsInCategory(CategoryIndex(csActorAnimStates::NC_HIT_LOOP, "hit_loop")));
 }
 
 void csControllerAnimal::Hit(DamageInfo& info)

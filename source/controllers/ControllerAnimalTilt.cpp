@@ -14,11 +14,7 @@ namespace {
 constexpr const char* kTiltCategories[4] = {"walk_left_tilt", "walk_right_tilt", "run_left_tilt", "run_right_tilt"};
 constexpr int32_t kTiltModeRun = 2;
 
-asAnimalTiltAnimableObject* TiltMember(asActorAnimationMixer* mixer)
-{
-    asAbstractAnimableObject* chain = mixer ? mixer->GetAnimableObject() : nullptr;
-    return chain ? dynamic_cast<asAnimalTiltAnimableObject*>(chain->GetComponent("AnimalTilt")) : nullptr;
-}
+asAnimalTiltAnimableObject* TiltMember(asActorAnimationMixer* mixer) { return mixer ? mixer->TiltMember() : nullptr; }
 
 }  // namespace
 
