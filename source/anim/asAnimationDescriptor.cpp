@@ -299,11 +299,19 @@ int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int3
     const auto fits = [&](const asAnimationDescription& d) {
         return (d.mask[0] & first) == first && (d.mask[1] & second) == second;
     };
-    // Counted first, so any number of candidates can be drawn from.
+    // One pass counts the candidates and keeps the first of them, so a draw among those needs no
+    // second walk (every state switch draws); any number of candidates can still be drawn from.
+    constexpr uint32_t kKept = 64;
+    int32_t kept[kKept];
     uint32_t candidates = 0;
-    for (const asAnimationDescription& d : m_descriptions) candidates += fits(d) ? 1 : 0;
+    for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
+        if (!fits(m_descriptions[e])) continue;
+        if (candidates < kKept) kept[candidates] = e;
+        ++candidates;
+    }
     if (candidates == 0) return -1;
     uint32_t pick = g_global_rnd.Rand() % candidates;
+    if (pick < kKept) return kept[pick];
     for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
         if (!fits(m_descriptions[e])) continue;
         if (pick-- == 0) return e;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "anim/AnimDescManager.h"
 #include "anim/asAnimationDescriptor.h"
@@ -223,6 +224,34 @@ TEST_F(DescriptorTest, RandomPicksReachEveryCandidateBeyondTwoThousand)
     }
     EXPECT_GE(highest, 2048);
     EXPECT_GE(d->GetRandomAnimationIndex(0, &all), 0) << "no category: every entry";
+}
+
+// A pick is the generator's next number modulo the count of candidates, taken as an index into
+// the candidates in entry order, with one number drawn: candidates among the first and beyond the
+// first 64, between entries of another category, as seeded runs expect.
+TEST_F(DescriptorTest, RandomPicksAreTheDrawnIndexIntoTheCandidatesInOrder)
+{
+    std::string text = "#animation\n{\n";
+    std::vector<int32_t> candidates;
+    for (int e = 0; e < 200; ++e) {
+        const bool candidate = e % 3 != 0;
+        text += std::string("file = anims/walk.ani\ncategories = ") + (candidate ? "pick" : "other") + "\n";
+        if (candidate) candidates.push_back(e);
+    }
+    text += "}\n";
+    SPtrReference<asAnimationDescriptor> d = Read("anims/mixed.def", text);
+    ASSERT_EQ(d->GetAnimationCount(), 200);
+    const int32_t pick = d->GetCategoryIndex("pick");
+    g_global_rnd.Seed(7u);
+    std::set<int32_t> seen;
+    for (int draw = 0; draw < 400; ++draw) {
+        RndGenMersenne expected = g_global_rnd;
+        const int32_t want = candidates[expected.Rand() % uint32_t(candidates.size())];
+        ASSERT_EQ(d->GetRandomAnimationIndex(1, &pick), want) << "draw " << draw;
+        ASSERT_EQ(g_global_rnd.Rand(), expected.Rand()) << "one number drawn, draw " << draw;
+        seen.insert(want);
+    }
+    EXPECT_GT(*seen.rbegin(), candidates[64]) << "picks beyond the first 64 candidates";
 }
 
 // A clip that fails to load ends the descriptor's wait like one that loads: its entry stays (the
