@@ -64,6 +64,8 @@ void AIAlert::Alert_UpdateGlobalState()
         for (const AIBot* bot : *ai->GetBots()) {
             if (!bot || !bot->GetActor() || bot->IsDeadOrHidden()) continue;
             counted = true;
+            // Asked only of a bot that would change the state: the animal's class is a cast.
+            if (!(bot->GetAlert() > m_global_max) && !bot->Alert_IsTimer()) continue;
             if (!ShownAlert(*bot)) continue;
             if (bot->GetAlert() > m_global_max) m_global_max = bot->GetAlert();
             if (bot->Alert_IsTimer()) m_countdown_running = true;

@@ -92,9 +92,11 @@ int32_t AI::EnemyGetNearArray(AIBot* bot, SAIBotTargetItem* items, int32_t max) 
     }
 
     if (count < max) {
+        // The team first: most bots of a level are friends, and their state is not asked.
         for (const AIBot* other : m_bots) {
-            if (other->IsDeadOrHidden() || !other->GetActor()) continue;
-            if (AreTeamsHostile(team, other->GetActor()->GetTeamID())) offer_bot(other);
+            const BaseActor* actor = other->GetActor();
+            if (!actor || !AreTeamsHostile(team, actor->GetTeamID()) || other->IsDeadOrHidden()) continue;
+            offer_bot(other);
         }
     }
 
