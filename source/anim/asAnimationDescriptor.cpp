@@ -292,10 +292,9 @@ void asAnimationDescriptor::GetAnimationIndices(int32_t capacity, int32_t& found
     }
 }
 
-int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int32_t* categories) const
+// Inline in both forms: the list form's loops stay as they were.
+[[gnu::always_inline]] inline int32_t asAnimationDescriptor::PickFitting(uint64_t first, uint64_t second) const
 {
-    uint64_t first = 0, second = 0;
-    if (!categories || count < 0 || !BuildCategoryMask(count, categories, first, second)) return -1;
     const auto fits = [&](const asAnimationDescription& d) {
         return (d.mask[0] & first) == first && (d.mask[1] & second) == second;
     };
@@ -309,4 +308,17 @@ int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int3
         if (pick-- == 0) return e;
     }
     return -1;
+}
+
+int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int32_t* categories) const
+{
+    uint64_t first = 0, second = 0;
+    if (!categories || count < 0 || !BuildCategoryMask(count, categories, first, second)) return -1;
+    return PickFitting(first, second);
+}
+
+int32_t asAnimationDescriptor::GetRandomAnimationIndex(const asCategorySet& set) const
+{
+    if (set.outside || set.top >= m_categories.GetCount()) return -1;
+    return PickFitting(set.mask[0], set.mask[1]);
 }

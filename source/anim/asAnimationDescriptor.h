@@ -101,6 +101,29 @@ struct asAnimationDescription {
     uint8_t flags = 0;
 };
 
+// The categories of a pick or test, added one at a time as to a list of category indices: the
+// masks, how many were added (a repeat counts again) and whether one was none (-1) or beyond the
+// masks. Callers that build their categories from tables every call write no list to be read again.
+struct asCategorySet {
+    // Without branches: the categories come from tables, a few a state.
+    void Add(int32_t category)
+    {
+        const uint32_t c = uint32_t(category);
+        const bool inside = c < uint32_t(sizeof(mask) * 8);
+        const uint64_t bit = uint64_t(1) << (c % 64);
+        mask[0] |= c < 64 ? bit : 0;
+        mask[1] |= inside && c >= 64 ? bit : 0;
+        count += inside ? 1 : 0;
+        outside = outside || !inside;
+        top = category > top ? category : top;
+    }
+
+    uint64_t mask[2] = {0, 0};
+    int32_t count = 0;
+    int32_t top = -1;
+    bool outside = false;
+};
+
 struct asCategoryDescription {
     asCategoryDescription() = default;
     asCategoryDescription(const asCategoryDescription& other);
@@ -195,10 +218,18 @@ public:
     int32_t GetCategoryIndex(const char* name) const;
     bool BuildCategoryMask(int32_t count, const int32_t* categories, uint64_t& first, uint64_t& second) const;
     bool IsInCategories(int32_t entry, int32_t count, const int32_t* categories) const;
+    // As the list forms with the set's categories in the order they were added.
+    bool IsInCategories(int32_t entry, const asCategorySet& set) const
+    {
+        const asAnimationDescription* description = GetAnimationDescription(entry);
+        return description && !set.outside && set.count > 0 && description->GetCategoryCount() >= set.count &&
+               (description->mask[0] & set.mask[0]) == set.mask[0] && (description->mask[1] & set.mask[1]) == set.mask[1];
+    }
     // The entries whose masks hold every requested category, in order, up to `capacity`.
     void GetAnimationIndices(int32_t capacity, int32_t& found, int32_t* out, int32_t count,
                              const int32_t* categories) const;
     int32_t GetRandomAnimationIndex(int32_t count, const int32_t* categories) const;
+    int32_t GetRandomAnimationIndex(const asCategorySet& set) const;
     const PhaseTable& GetMovePhaseSpeedsMin() const { return m_speeds_min; }
     const PhaseTable& GetMovePhaseSpeedsMax() const { return m_speeds_max; }
     const PhaseTable& GetMovePhaseSpeedsOpt() const { return m_speeds_opt; }
@@ -219,6 +250,8 @@ private:
     explicit asAnimationDescriptor(const char* name);
     asAnimationDescriptor(const asAnimationDescriptor& other);
 
+    // A random entry whose masks hold both of these; -1 when none (no draw then).
+    int32_t PickFitting(uint64_t first, uint64_t second) const;
     void SetFileName(const char* name);
     void AddEntryToDesc(const Entry& entry, uint32_t groupId);
     void AddNewAnimation(const Entry& entry, const char* const* names, uint32_t groupId);

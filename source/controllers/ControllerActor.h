@@ -402,9 +402,14 @@ protected:
     int32_t RandomAnimation(int32_t count, const int32_t* categories) const;
     // The categories of a state: slots that are not 255, action position only in cover.
     int32_t BuildCategoryIndices(const uint8_t* state, int32_t* out) const;
-    int32_t BuildTransitionCategoryIndices(const sChangeStateStruct& request, int32_t* out);
-    int32_t BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from, const sChangeStateStruct& to,
-                                             int32_t* out) const;
+    // The master category and a state's; false for a state outside the dimensions or without the
+    // master category.
+    bool GatherMasterCategories(const uint8_t* state, asCategorySet& set) const;
+    // The transition category and those of a change from one state to another; false without the
+    // transition category.
+    bool GatherTransitionCategories(const sChangeStateStruct& from, const sChangeStateStruct& to,
+                                    asCategorySet& set) const;
+    int32_t TransitionAnimation(const sChangeStateStruct& from, const sChangeStateStruct& to) const;
     void BuildTransitionState(const sChangeStateStruct& request, uint8_t* out) const;
     void NormalizeCSS(sChangeStateStruct& request) const;
     // A clip of the category (and of `extra` when given) that fits the current state, a player's

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "anim/AnimDescManager.h"
 #include "anim/asAnimationDescriptor.h"
@@ -124,6 +125,42 @@ TEST_F(DescriptorTest, MembershipMatchesEachEntrysCategoryList)
     const int32_t far = 200;
     EXPECT_FALSE(d->IsInCategories(0, 1, &far));
     EXPECT_FALSE(d->IsInCategories(d->GetAnimationCount(), 1, &idle));
+}
+
+// A category set answers as the list it was gathered from: membership, and the pick with the same
+// draws from the shared generator, for pairs and triples with repeats, none (-1) and indices beyond
+// the descriptor and beyond the masks.
+TEST_F(DescriptorTest, ACategorySetAnswersAsItsList)
+{
+    SPtrReference<asAnimationDescriptor> d = Read("anims/sets.def",
+                                                  "#animation\n{\nfile = anims/walk.ani\ncategories = walk|run, left|right\n"
+                                                  "file = anims/idle.ani\ncategories = idle\n}\n");
+    const std::vector<int32_t> values = {-1, 0, 1, 2, 3, 4, d->GetCategoriesCount(), 64, 127, 128, 200};
+    for (int32_t size = 0; size <= 3; ++size) {
+        std::vector<size_t> at(size_t(size), 0);
+        for (bool more = true; more;) {
+            std::vector<int32_t> list;
+            asCategorySet set;
+            for (size_t i : at) {
+                list.push_back(values[i]);
+                set.Add(values[i]);
+            }
+            const int32_t* data = list.empty() ? values.data() : list.data();
+            for (int32_t e = -1; e <= d->GetAnimationCount(); ++e)
+                EXPECT_EQ(d->IsInCategories(e, set), d->IsInCategories(e, size, data)) << e << " of " << ::testing::PrintToString(list);
+            g_global_rnd.Seed(77u);
+            const int32_t fromList = d->GetRandomAnimationIndex(size, data);
+            const uint32_t afterList = g_global_rnd.Rand();
+            g_global_rnd.Seed(77u);
+            EXPECT_EQ(d->GetRandomAnimationIndex(set), fromList) << ::testing::PrintToString(list);
+            EXPECT_EQ(g_global_rnd.Rand(), afterList) << "the same draws for " << ::testing::PrintToString(list);
+            more = false;
+            for (size_t i = 0; i < at.size() && !more; ++i) {
+                more = ++at[i] < values.size();
+                if (!more) at[i] = 0;
+            }
+        }
+    }
 }
 
 TEST_F(DescriptorTest, EntryCommandsPhaseSpeedsAndFlags)
