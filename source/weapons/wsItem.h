@@ -19,6 +19,8 @@
 #include "base/Types.h"
 #include "files/SPtrReference.h"
 #include "foundation/SimpleList.h"
+#include "foundation/math/BoundingVolume.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "objects/ControllableObject.h"
 #include "weapons/FPResourceSet.h"
@@ -108,6 +110,8 @@ public:
     void Reset() override;
     void RemoveFromWorld() override;
     void AddToWorld() override;
+    // Also keeps what the placement filed the item in the world's cells by (see m_filing).
+    void SetCurrentMatrix(const MATRIX4& matrix) override;
     void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool all) override;
 
     // ---- Virtual operations of items, in slot order
@@ -384,6 +388,9 @@ private:
     VECTOR3 FallStep(float dt, const VECTOR3& position);
     // Turns the item towards the ground's normal; true while it was still turning.
     bool AlignToGround(float dt);
+    // Whether writing the matrix the item has would change nothing: its last placement in the
+    // world filed it by the box it has now, at the matrix it has now, and backs nothing up.
+    bool LiesAsFiled();
     // A world-independent copy of the matrix raised for display (autorotating items float).
     MATRIX4 RaisedMatrix() const;
     void ReleaseEmitterSlot(Emitter*& emitter);
@@ -413,6 +420,14 @@ private:
     uint32_t m_text_id = kNoTextId;
     std::unique_ptr<char[]> m_text_name;
     std::unique_ptr<asAnimationMixer> m_mixer;
+    // The matrix and box of the last SetCurrentMatrix, which filed the item in the world's cells
+    // by that box when `in_world`. A resting item's fall writes its position again only when
+    // something changed them since (a write in place, a new box), so it is not re-filed each frame.
+    struct Filing {
+        MATRIX4 matrix;
+        BOUNDING_VOLUME box;
+        bool in_world = false;
+    } m_filing;
     VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
     VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
     BaseObject* m_item_spawner = nullptr;    // an ItemSpawner (OT_ITEM_SPAWNER)
