@@ -420,6 +420,17 @@ private:
     uint32_t m_text_id = kNoTextId;
     std::unique_ptr<char[]> m_text_name;
     std::unique_ptr<asAnimationMixer> m_mixer;
+    // What a lying item's frame reads, kept together.
+    uint32_t m_item_flags = DEFAULT_FLAGS;
+    int32_t m_spawn_hold_off = -1;
+    float m_life_time = -1.0f;
+    float m_release_countdown = kReleaseCountdown;
+    float m_pickup_hold_start = 0.0f;
+    float m_pull_timer = 0.0f;
+    BaseObject* m_item_spawner = nullptr;    // an ItemSpawner (OT_ITEM_SPAWNER)
+    BaseObject* m_custom_spawner = nullptr;  // receives "OnPickupItem"
+    VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
+    VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
     // The matrix and box of the last SetCurrentMatrix, which filed the item in the world's cells
     // by that box when `in_world`. A resting item's fall writes its position again only when
     // something changed them since (a write in place, a new box), so it is not re-filed each frame.
@@ -428,17 +439,12 @@ private:
         BOUNDING_VOLUME box;
         bool in_world = false;
     } m_filing;
-    VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
-    VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
-    BaseObject* m_item_spawner = nullptr;    // an ItemSpawner (OT_ITEM_SPAWNER)
-    BaseObject* m_custom_spawner = nullptr;  // receives "OnPickupItem"
     tvk::ScriptHandle m_item_spawner_handle;
     tvk::ScriptHandle m_custom_spawner_handle;
     uint32_t m_attachment_type = 0;
     wsItemType m_item_type = WS_ITEM_ASSAULT;
     wsItemTemplate* m_template = nullptr;
     VECTOR3 m_autorotate{kAutorotatePitch, 0.0f, 0.0f};
-    int32_t m_spawn_hold_off = -1;
     int32_t m_mp_picker_id = -1;
     uint32_t m_item_crc = 0;
     Emitter* m_spawn_emitter = nullptr;   // owned
@@ -449,10 +455,5 @@ private:
     std::unique_ptr<char[]> m_pull_particle_path;
     int32_t m_pickup_score = kDefaultPickupScore;
     float m_reserved = 0.0f;
-    float m_life_time = -1.0f;
-    float m_release_countdown = kReleaseCountdown;
-    float m_pickup_hold_start = 0.0f;
     uint32_t m_hs_glow_type = 0;
-    float m_pull_timer = 0.0f;
-    uint32_t m_item_flags = DEFAULT_FLAGS;
 };

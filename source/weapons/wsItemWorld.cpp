@@ -271,8 +271,8 @@ void wsItem::SetCurrentMatrix(const MATRIX4& matrix)
 
 bool wsItem::LiesAsFiled()
 {
-    return m_filing.in_world && !WritesMatrixBackup() && item_world::SameBits(m_filing.matrix, GetCurrentMatrix()) &&
-           item_world::SameBits(m_filing.box, *GetBoundingVolume());
+    return m_filing.in_world && item_world::SameBits(m_filing.matrix, GetCurrentMatrix()) &&
+           item_world::SameBits(m_filing.box, *GetBoundingVolume()) && !WritesMatrixBackup();
 }
 
 MATRIX4 wsItem::RaisedMatrix() const
