@@ -44,11 +44,6 @@ const MATRIX4* TransformObject::BackupEntry() const
 
 bool TransformObject::HasMatrixBackup() const { return BackupEntry() != nullptr; }
 
-bool TransformObject::WritesMatrixBackup() const
-{
-    return IsInWorld() && !IsReseting() && s_make_matrix_backup && !HasMatrixBackup() && !IsRuntime();
-}
-
 void TransformObject::AppendBackup()
 {
     m_matrix_backup_index = s_matrix_backup_list.Add(m_current_matrix);
@@ -88,7 +83,7 @@ void TransformObject::ResetMatrix()
 
 void TransformObject::SetCurrentMatrix(const MATRIX4& matrix)
 {
-    if (WritesMatrixBackup()) AppendBackup();
+    if (IsInWorld() && !IsReseting() && s_make_matrix_backup && !HasMatrixBackup() && !IsRuntime()) AppendBackup();
     s_no_link_update = false;
     m_current_matrix = matrix;
     OnMatrixWritten();

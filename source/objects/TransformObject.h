@@ -98,9 +98,6 @@ public:
     // Restores the backed-up placement and forgets the backup; nothing without one.
     void ResetMatrix();
     bool HasMatrixBackup() const;
-    // Whether the next SetCurrentMatrix backs the current matrix up first (an object placed in the
-    // world keeps its first placement for the world's reset).
-    bool WritesMatrixBackup() const;
 
     // ---- Binding to a node of this object's skeleton
     void BindObject(TransformObject* object, uint32_t node_crc);

@@ -271,8 +271,12 @@ void wsItem::SetCurrentMatrix(const MATRIX4& matrix)
 
 bool wsItem::LiesAsFiled()
 {
-    return m_filing.in_world && item_world::SameBits(m_filing.matrix, GetCurrentMatrix()) &&
-           item_world::SameBits(m_filing.box, *GetBoundingVolume()) && !WritesMatrixBackup();
+    if (!m_filing.in_world || !item_world::SameBits(m_filing.matrix, GetCurrentMatrix()) ||
+        !item_world::SameBits(m_filing.box, *GetBoundingVolume()))
+        return false;
+    // A placement in the world backs the matrix up once (for the world's reset) unless the object
+    // is made at run time or being reset; freed backups are made again.
+    return HasMatrixBackup() || IsRuntime() || IsReseting();
 }
 
 MATRIX4 wsItem::RaisedMatrix() const
