@@ -198,6 +198,7 @@ void asAnimationDescriptor::ClearAnimDescriptions(bool moving)
     }
     for (asAnimationDescription& entry : m_descriptions) entry.sound = nullptr;
     m_descriptions.Free();
+    ForgetCandidates();
     m_new_clips.Free();
 }
 
@@ -292,22 +293,34 @@ void asAnimationDescriptor::GetAnimationIndices(int32_t capacity, int32_t& found
     }
 }
 
-// Inline in both forms: the list form's loops stay as they were.
-[[gnu::always_inline]] inline int32_t asAnimationDescriptor::PickFitting(uint64_t first, uint64_t second) const
+const std::vector<int32_t>& asAnimationDescriptor::CandidatesOf(uint64_t first, uint64_t second) const
 {
-    const auto fits = [&](const asAnimationDescription& d) {
-        return (d.mask[0] & first) == first && (d.mask[1] & second) == second;
-    };
-    // Counted first, so any number of candidates can be drawn from.
-    uint32_t candidates = 0;
-    for (const asAnimationDescription& d : m_descriptions) candidates += fits(d) ? 1 : 0;
-    if (candidates == 0) return -1;
-    uint32_t pick = g_global_rnd.Rand() % candidates;
+    for (const CandidateSet& set : m_candidate_sets)
+        if (set.known && set.first == first && set.second == second) return set.entries;
+    CandidateSet& set = m_candidate_sets[m_next_candidate_set];
+    m_next_candidate_set = (m_next_candidate_set + 1) % kCandidateSets;
+    set.known = true;
+    set.first = first;
+    set.second = second;
+    set.entries.clear();
     for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
-        if (!fits(m_descriptions[e])) continue;
-        if (pick-- == 0) return e;
+        const asAnimationDescription& d = m_descriptions[e];
+        if ((d.mask[0] & first) == first && (d.mask[1] & second) == second) set.entries.push_back(e);
     }
-    return -1;
+    return set.entries;
+}
+
+void asAnimationDescriptor::ForgetCandidates() const
+{
+    for (CandidateSet& set : m_candidate_sets) set.known = false;
+}
+
+int32_t asAnimationDescriptor::PickFitting(uint64_t first, uint64_t second) const
+{
+    const std::vector<int32_t>& candidates = CandidatesOf(first, second);
+    if (candidates.empty()) return -1;
+    // One draw among the candidates, in entry order.
+    return candidates[g_global_rnd.Rand() % uint32_t(candidates.size())];
 }
 
 int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int32_t* categories) const

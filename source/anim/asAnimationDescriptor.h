@@ -31,8 +31,10 @@
 // that falls to 1 hands it back to the manager and one that falls to 0 deletes it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "anim/asAnimation.h"
 #include "files/Resource.h"
@@ -261,6 +263,10 @@ private:
     void ClearCategoryDescriptions();
     // Rebuilds the name index from the categories, after they were copied or moved in whole.
     void IndexCategories();
+    // The entries whose masks hold both masks, in order: kept for the sets asked last.
+    const std::vector<int32_t>& CandidatesOf(uint64_t first, uint64_t second) const;
+    // Called whenever the entries change.
+    void ForgetCandidates() const;
     // Attaches this descriptor to the noted clips that are still loading and counts them.
     void WatchClips();
     void StopWatchingClips();
@@ -284,4 +290,15 @@ private:
     // Clips noted by a parse, not attached yet; and the attached clips still loading.
     SimpleListDynamic<asAnimation*, 4, 0> m_new_clips;
     SimpleListDynamic<asAnimation*, 4, 0> m_awaited;
+    // The actors' state machines draw from the same few category sets every frame: each set's
+    // entries are found once instead of by two scans of every entry at each draw. Asked and
+    // refilled on the thread that plays the clips; not copied with the descriptor.
+    struct CandidateSet {
+        bool known = false;
+        uint64_t first = 0, second = 0;
+        std::vector<int32_t> entries;
+    };
+    static constexpr size_t kCandidateSets = 8;
+    mutable std::array<CandidateSet, kCandidateSets> m_candidate_sets;
+    mutable size_t m_next_candidate_set = 0;
 };

@@ -396,6 +396,8 @@ public:
     static void ResetStatics();
 
 protected:
+    // Plays the block's state and its aim and look points.
+    void ApplyRestoredState(const SavedBlock& block);
     asActorAnimationMixer* Mixer() const;
     const asAnimationDescriptor* Descriptor() const;
     // A random clip in every one of the categories; -1 without a descriptor or a clip.
@@ -460,6 +462,11 @@ protected:
     Actor* m_human_actor = nullptr;
     csActorAnimStates* m_anim_states = nullptr;
     uint8_t m_anim_state[AAS_COUNT] = {0, 0, 0, 0, 0, 0, kNone};
+    // The saved block last read, until the first frame with the animation states: a description
+    // set in between (the clips arriving after the map loader's restore, or the body set up again)
+    // plays it again in place of the standing state it resets to.
+    SavedBlock m_restored_block;
+    bool m_restore_pending = false;
     float m_yaw = 0.0f;
     // The sine and cosine of the yaw `m_trig_yaw` (the move and the transform of a frame both need
     // those of the same yaw).

@@ -262,6 +262,30 @@ TEST_F(DescriptorTest, RandomPicksReachEveryCandidateBeyondTwoThousand)
     EXPECT_GE(d->GetRandomAnimationIndex(0, &all), 0) << "no category: every entry";
 }
 
+// A set's candidates are remembered between draws; entries added later join the set, and each draw
+// is the one the shared generator's next number picks among the set's entries in order.
+TEST_F(DescriptorTest, PicksFollowEntriesAddedAfterTheirSetWasDrawnFrom)
+{
+    SPtrReference<asAnimationDescriptor> d = Read(
+        "anims/grow.def", "#animation\n{\nfile = anims/walk.ani\ncategories = walk\nfile = anims/idle.ani\ncategories = idle\n}\n");
+    const int32_t walk = d->GetCategoryIndex("walk");
+    EXPECT_EQ(d->GetRandomAnimationIndex(1, &walk), 0);
+    fixture.WriteText("anims/more.def", "#animation\n{\nfile = anims/wave.ani\ncategories = walk\n}\n");
+    d->LoadAnimations("anims/more.def", 0, "more");
+    ASSERT_TRUE(fixture.settle());
+    ASSERT_EQ(d->GetAnimationCount(), 3);
+    const int32_t walkers[2] = {0, 2};
+    g_global_rnd.Seed(77u);
+    RndGenMersenne reference(77u);
+    std::set<int32_t> seen;
+    for (int draw = 0; draw < 40; ++draw) {
+        const int32_t pick = d->GetRandomAnimationIndex(1, &walk);
+        EXPECT_EQ(pick, walkers[reference.Rand() % 2u]) << draw;
+        seen.insert(pick);
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 2}));
+}
+
 // A clip that fails to load ends the descriptor's wait like one that loads: its entry stays (the
 // indices keep their meaning) and the descriptor becomes ready.
 TEST_F(DescriptorTest, AClipThatFailsCountsAsArrived)
