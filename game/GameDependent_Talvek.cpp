@@ -6,6 +6,8 @@
 #include "base/Log.h"
 #include "core/GameStateManager.h"
 #include "core/gsBaseGameState.h"
+#include "foundation/RndGen.h"
+#include "foundation/scStream.h"
 #include "weapons/wsInventory.h"
 #include "world/World.h"
 
@@ -48,4 +50,12 @@ void GameDependent_Talvek::OnLoadingTask(const char* map_file)
     const bool chosen = before && before->GetName() && strcasecmp(before->GetName(), "WeaponSelection") == 0;
     wsInventory::SelectionScreen() = chosen;
     LOG("rules: \"%s\" begins %s", map_file ? map_file : "", chosen ? "with the chosen weapons" : "with its own weapons");
+}
+
+bool GameDependent_Talvek::SaveState(scStream& stream) { return g_global_rnd.SaveState(stream); }
+
+bool GameDependent_Talvek::LoadState(scStream& stream)
+{
+    if (stream.GetDataSize() == stream.GetMaxReadDataSize()) return true;
+    return g_global_rnd.LoadState(stream);
 }

@@ -29,4 +29,11 @@ public:
     void Initialize() override;
     // A level that begins on the weapon selection takes the chosen weapons instead of its own.
     void OnLoadingTask(const char* map_file) override;
+
+    // The title's block of a checkpoint: the shared generator's state, so that a restored level
+    // draws the numbers the saved run would have drawn next (a seeded run goes on as the unbroken
+    // one). An empty block, from a checkpoint written before the title kept one, loads and changes
+    // nothing; a block cut short is refused with the generator unchanged.
+    bool SaveState(scStream& stream) override;
+    bool LoadState(scStream& stream) override;
 };

@@ -267,6 +267,7 @@ void asAnimationDescriptor::AddNewAnimation(const Entry& entry, const char* cons
         m_categories[c].entries.Add(index);
     }
     m_descriptions.Add(description);
+    ForgetCandidates();
 }
 
 // ---- Sounds file -------------------------------------------------------------------------------
@@ -388,6 +389,8 @@ void asAnimationDescriptor::MoveAnimDescData(asAnimationDescriptor& clone)
     ClearAnimDescriptions(true);
     ClearCategoryDescriptions();
     m_descriptions = std::move(clone.m_descriptions);
+    ForgetCandidates();
+    clone.ForgetCandidates();
     m_categories = std::move(clone.m_categories);
     IndexCategories();
     clone.IndexCategories();

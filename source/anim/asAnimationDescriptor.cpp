@@ -198,6 +198,7 @@ void asAnimationDescriptor::ClearAnimDescriptions(bool moving)
     }
     for (asAnimationDescription& entry : m_descriptions) entry.sound = nullptr;
     m_descriptions.Free();
+    ForgetCandidates();
     m_new_clips.Free();
 }
 
@@ -292,29 +293,45 @@ void asAnimationDescriptor::GetAnimationIndices(int32_t capacity, int32_t& found
     }
 }
 
+const std::vector<int32_t>& asAnimationDescriptor::CandidatesOf(uint64_t first, uint64_t second) const
+{
+    for (const CandidateSet& set : m_candidate_sets)
+        if (set.known && set.first == first && set.second == second) return set.entries;
+    CandidateSet& set = m_candidate_sets[m_next_candidate_set];
+    m_next_candidate_set = (m_next_candidate_set + 1) % kCandidateSets;
+    set.known = true;
+    set.first = first;
+    set.second = second;
+    set.entries.clear();
+    for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
+        const asAnimationDescription& d = m_descriptions[e];
+        if ((d.mask[0] & first) == first && (d.mask[1] & second) == second) set.entries.push_back(e);
+    }
+    return set.entries;
+}
+
+void asAnimationDescriptor::ForgetCandidates() const
+{
+    for (CandidateSet& set : m_candidate_sets) set.known = false;
+}
+
+int32_t asAnimationDescriptor::PickFitting(uint64_t first, uint64_t second) const
+{
+    const std::vector<int32_t>& candidates = CandidatesOf(first, second);
+    if (candidates.empty()) return -1;
+    // One draw among the candidates, in entry order.
+    return candidates[g_global_rnd.Rand() % uint32_t(candidates.size())];
+}
+
 int32_t asAnimationDescriptor::GetRandomAnimationIndex(int32_t count, const int32_t* categories) const
 {
     uint64_t first = 0, second = 0;
     if (!categories || count < 0 || !BuildCategoryMask(count, categories, first, second)) return -1;
-    const auto fits = [&](const asAnimationDescription& d) {
-        return (d.mask[0] & first) == first && (d.mask[1] & second) == second;
-    };
-    // One pass counts the candidates and keeps the first of them, so a draw among those needs no
-    // second walk (every state switch draws); any number of candidates can still be drawn from.
-    constexpr uint32_t kKept = 64;
-    int32_t kept[kKept];
-    uint32_t candidates = 0;
-    for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
-        if (!fits(m_descriptions[e])) continue;
-        if (candidates < kKept) kept[candidates] = e;
-        ++candidates;
-    }
-    if (candidates == 0) return -1;
-    uint32_t pick = g_global_rnd.Rand() % candidates;
-    if (pick < kKept) return kept[pick];
-    for (int32_t e = 0; e < m_descriptions.GetCount(); ++e) {
-        if (!fits(m_descriptions[e])) continue;
-        if (pick-- == 0) return e;
-    }
-    return -1;
+    return PickFitting(first, second);
+}
+
+int32_t asAnimationDescriptor::GetRandomAnimationIndex(const asCategorySet& set) const
+{
+    if (set.outside || set.top >= m_categories.GetCount()) return -1;
+    return PickFitting(set.mask[0], set.mask[1]);
 }

@@ -31,8 +31,10 @@
 // that falls to 1 hands it back to the manager and one that falls to 0 deletes it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "anim/asAnimation.h"
 #include "files/Resource.h"
@@ -99,6 +101,29 @@ struct asAnimationDescription {
     float window1[2] = {0.0f, 0.0f};
     float window2[2] = {0.0f, 0.0f};
     uint8_t flags = 0;
+};
+
+// The categories of a pick or test, added one at a time as to a list of category indices: the
+// masks, how many were added (a repeat counts again) and whether one was none (-1) or beyond the
+// masks. Callers that build their categories from tables every call write no list to be read again.
+struct asCategorySet {
+    // Without branches: the categories come from tables, a few a state.
+    void Add(int32_t category)
+    {
+        const uint32_t c = uint32_t(category);
+        const bool inside = c < uint32_t(sizeof(mask) * 8);
+        const uint64_t bit = uint64_t(1) << (c % 64);
+        mask[0] |= c < 64 ? bit : 0;
+        mask[1] |= inside && c >= 64 ? bit : 0;
+        count += inside ? 1 : 0;
+        outside = outside || !inside;
+        top = category > top ? category : top;
+    }
+
+    uint64_t mask[2] = {0, 0};
+    int32_t count = 0;
+    int32_t top = -1;
+    bool outside = false;
 };
 
 struct asCategoryDescription {
@@ -195,10 +220,18 @@ public:
     int32_t GetCategoryIndex(const char* name) const;
     bool BuildCategoryMask(int32_t count, const int32_t* categories, uint64_t& first, uint64_t& second) const;
     bool IsInCategories(int32_t entry, int32_t count, const int32_t* categories) const;
+    // As the list forms with the set's categories in the order they were added.
+    bool IsInCategories(int32_t entry, const asCategorySet& set) const
+    {
+        const asAnimationDescription* description = GetAnimationDescription(entry);
+        return description && !set.outside && set.count > 0 && description->GetCategoryCount() >= set.count &&
+               (description->mask[0] & set.mask[0]) == set.mask[0] && (description->mask[1] & set.mask[1]) == set.mask[1];
+    }
     // The entries whose masks hold every requested category, in order, up to `capacity`.
     void GetAnimationIndices(int32_t capacity, int32_t& found, int32_t* out, int32_t count,
                              const int32_t* categories) const;
     int32_t GetRandomAnimationIndex(int32_t count, const int32_t* categories) const;
+    int32_t GetRandomAnimationIndex(const asCategorySet& set) const;
     const PhaseTable& GetMovePhaseSpeedsMin() const { return m_speeds_min; }
     const PhaseTable& GetMovePhaseSpeedsMax() const { return m_speeds_max; }
     const PhaseTable& GetMovePhaseSpeedsOpt() const { return m_speeds_opt; }
@@ -219,6 +252,8 @@ private:
     explicit asAnimationDescriptor(const char* name);
     asAnimationDescriptor(const asAnimationDescriptor& other);
 
+    // A random entry whose masks hold both of these; -1 when none (no draw then).
+    int32_t PickFitting(uint64_t first, uint64_t second) const;
     void SetFileName(const char* name);
     void AddEntryToDesc(const Entry& entry, uint32_t groupId);
     void AddNewAnimation(const Entry& entry, const char* const* names, uint32_t groupId);
@@ -228,6 +263,10 @@ private:
     void ClearCategoryDescriptions();
     // Rebuilds the name index from the categories, after they were copied or moved in whole.
     void IndexCategories();
+    // The entries whose masks hold both masks, in order: kept for the sets asked last.
+    const std::vector<int32_t>& CandidatesOf(uint64_t first, uint64_t second) const;
+    // Called whenever the entries change.
+    void ForgetCandidates() const;
     // Attaches this descriptor to the noted clips that are still loading and counts them.
     void WatchClips();
     void StopWatchingClips();
@@ -251,4 +290,15 @@ private:
     // Clips noted by a parse, not attached yet; and the attached clips still loading.
     SimpleListDynamic<asAnimation*, 4, 0> m_new_clips;
     SimpleListDynamic<asAnimation*, 4, 0> m_awaited;
+    // The actors' state machines draw from the same few category sets every frame: each set's
+    // entries are found once instead of by two scans of every entry at each draw. Asked and
+    // refilled on the thread that plays the clips; not copied with the descriptor.
+    struct CandidateSet {
+        bool known = false;
+        uint64_t first = 0, second = 0;
+        std::vector<int32_t> entries;
+    };
+    static constexpr size_t kCandidateSets = 8;
+    mutable std::array<CandidateSet, kCandidateSets> m_candidate_sets;
+    mutable size_t m_next_candidate_set = 0;
 };

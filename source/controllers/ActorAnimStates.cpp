@@ -53,11 +53,6 @@ void SetNames(char (*table)[csActorAnimStates::kNameSize], int32_t capacity, con
 
 }  // namespace
 
-const int32_t csActorAnimStates::s_actor_anim_state_counts[kStateDimensions] = {MT_COUNT, MDT_COUNT, ST_COUNT,
-                                                                                AT_COUNT, kInjuries, WT_COUNT,
-                                                                                kActionPositions};
-const int32_t csActorAnimStates::s_transition_counts[kTransitionDimensions] = {MT_COUNT, MDT_COUNT, MDT_COUNT,
-                                                                               ST_COUNT, AT_COUNT, kActionPositions};
 const float csActorAnimStates::s_movement_speeds_player[3] = {0.0f, 5.6f, 5.6f};
 const float csActorAnimStates::s_movement_speeds_player_mp[3] = {0.0f, 1.7f, 5.2f};
 SimpleListDynamic<csActorAnimStates*, 4, 0> csActorAnimStates::s_actor_anim_states_list;

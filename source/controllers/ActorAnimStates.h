@@ -107,8 +107,11 @@ public:
     // Speed arguments: 255 stands for walk or forward.
     static constexpr int32_t kUnspecified = 255;
 
-    static const int32_t s_actor_anim_state_counts[kStateDimensions];
-    static const int32_t s_transition_counts[kTransitionDimensions];
+    // Constant here so the state checks of every change fold them.
+    static constexpr int32_t s_actor_anim_state_counts[kStateDimensions] = {MT_COUNT, MDT_COUNT, ST_COUNT, AT_COUNT,
+                                                                           kInjuries, WT_COUNT,  kActionPositions};
+    static constexpr int32_t s_transition_counts[kTransitionDimensions] = {MT_COUNT, MDT_COUNT, MDT_COUNT,
+                                                                           ST_COUNT, AT_COUNT,  kActionPositions};
     static const float s_movement_speeds_player[3];
     static const float s_movement_speeds_player_mp[3];
 

@@ -8,6 +8,7 @@
 #include "anim/asActorAnimationMixer.h"
 #include "files/XMLClass.h"
 #include "foundation/CRC32.h"
+#include "foundation/RndGen.h"
 #include "foundation/math/Angles.h"
 #include "physics/PhyRaycastBatch.h"
 #include "world/World.h"
@@ -78,7 +79,16 @@ void csControllerActor::OnAnimDescChanged()
     asActorAnimationMixer* mixer = Mixer();
     if (!mixer || !mixer->GetAnimationDescriptor()) return;
     m_anim_states = csActorAnimStates::Create(mixer->GetAnimationDescriptor(), m_actor->GetTemplateNameCRC());
+    if (!m_restore_pending) {
+        ResetState(false);
+        return;
+    }
+    // Set up again after a restore, before the first frame: the saved run drew no number here,
+    // so the shared generator's sequence goes on as it would have.
+    const RndGenMersenne kept = g_global_rnd;
     ResetState(false);
+    ApplyRestoredState(m_restored_block);
+    g_global_rnd = kept;
 }
 
 void csControllerActor::ResetState(bool replay)

@@ -396,15 +396,22 @@ public:
     static void ResetStatics();
 
 protected:
+    // Plays the block's state and its aim and look points.
+    void ApplyRestoredState(const SavedBlock& block);
     asActorAnimationMixer* Mixer() const;
     const asAnimationDescriptor* Descriptor() const;
     // A random clip in every one of the categories; -1 without a descriptor or a clip.
     int32_t RandomAnimation(int32_t count, const int32_t* categories) const;
     // The categories of a state: slots that are not 255, action position only in cover.
     int32_t BuildCategoryIndices(const uint8_t* state, int32_t* out) const;
-    int32_t BuildTransitionCategoryIndices(const sChangeStateStruct& request, int32_t* out);
-    int32_t BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from, const sChangeStateStruct& to,
-                                             int32_t* out) const;
+    // The master category and a state's; false for a state outside the dimensions or without the
+    // master category.
+    bool GatherMasterCategories(const uint8_t* state, asCategorySet& set) const;
+    // The transition category and those of a change from one state to another; false without the
+    // transition category.
+    bool GatherTransitionCategories(const sChangeStateStruct& from, const sChangeStateStruct& to,
+                                    asCategorySet& set) const;
+    int32_t TransitionAnimation(const sChangeStateStruct& from, const sChangeStateStruct& to) const;
     void BuildTransitionState(const sChangeStateStruct& request, uint8_t* out) const;
     void NormalizeCSS(sChangeStateStruct& request) const;
     // A clip of the category (and of `extra` when given) that fits the current state, a player's
@@ -458,6 +465,11 @@ protected:
     Actor* m_human_actor = nullptr;
     csActorAnimStates* m_anim_states = nullptr;
     uint8_t m_anim_state[AAS_COUNT] = {0, 0, 0, 0, 0, 0, kNone};
+    // The saved block last read, until the first frame with the animation states: a description
+    // set in between (the clips arriving after the map loader's restore, or the body set up again)
+    // plays it again in place of the standing state it resets to.
+    SavedBlock m_restored_block;
+    bool m_restore_pending = false;
     float m_yaw = 0.0f;
     // The sine and cosine of the yaw `m_trig_yaw` (the move and the transform of a frame both need
     // those of the same yaw).

@@ -184,6 +184,9 @@ VECTOR3 csControllerActor::GetActualMovementDir()
 {
     const int32_t direction = m_anim_state[AAS_MOVE_DIRECTION] == kNone ? 0 : m_anim_state[AAS_MOVE_DIRECTION];
     const float a = float(direction) * kPi / 4.0f + m_yaw;
+    // Straight ahead the heading is the yaw whose sine and cosine the frame kept (a zero's sign
+    // counts: they are those of that very value).
+    if (a == m_trig_yaw && std::signbit(a) == std::signbit(m_trig_yaw)) return VECTOR3(m_yaw_sine, 0.0f, m_yaw_cosine);
     return VECTOR3(std::sin(a), 0.0f, std::cos(a));
 }
 

@@ -7,6 +7,7 @@
 // outside its slot's dimension (255 only where a slot may be empty), a flag byte other than 0 or 1
 // or a value that is not finite is refused with nothing applied.
 #include <cmath>
+#include <cstring>
 
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
@@ -83,12 +84,23 @@ bool csControllerActor::LoadState(scStream& stream)
     SavedBlock block;
     if (!ReadSavedBlock(stream, block)) return false;
     SetPositionAndYaw(block.position, block.yaw, true, true);
-    SwitchToState(block.state, 1.0f);
-    if (block.aiming) AimTo(&block.aim_target, nullptr);
-    if (block.looking) LookAt(block.look_target);
+    // Until the first frame with the clips there, a new description (the clips arriving after
+    // the map loader's restore, or the body set up again after it) plays this state again in
+    // place of the standing one it resets to.
+    m_restored_block = block;
+    m_restore_pending = true;
+    std::memcpy(m_anim_state, block.state, sizeof(m_anim_state));
+    if (m_anim_states) ApplyRestoredState(block);
     if (m_actor) m_fall_reference = m_actor->GetPosition().y;
     m_step_event_pending = false;
     return true;
+}
+
+void csControllerActor::ApplyRestoredState(const SavedBlock& block)
+{
+    SwitchToState(block.state, 1.0f);
+    if (block.aiming) AimTo(&block.aim_target, nullptr);
+    if (block.looking) LookAt(block.look_target);
 }
 
 bool csControllerActor::SaveControllerState(scStream& stream) { return SaveState(stream); }

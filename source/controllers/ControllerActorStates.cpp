@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kMaxStateCategories = 24;
-
 bool InDimension(int32_t slot, int32_t value)
 {
     return value == csControllerActor::kNone ||
@@ -41,6 +39,18 @@ bool IsValidRequest(const sChangeStateStruct& r)
 
 bool IsTurn(int32_t turn) { return turn != 0 && turn != csControllerActor::kNone; }
 
+// Hands `add` the categories of a state: slots that are not 255, the action position only in cover.
+template <typename Add>
+void ForEachStateCategory(const int32_t* const* tables, const uint8_t* state, Add&& add)
+{
+    for (int32_t slot = 0; slot < AAS_COUNT; ++slot) {
+        if (state[slot] == csControllerActor::kNone) continue;
+        if (slot == AAS_ACTION_POS && (state[AAS_STAGE] == csControllerActor::kNone || state[AAS_STAGE] < ST_FIRST_COVER))
+            continue;
+        add(tables[slot][state[slot]]);
+    }
+}
+
 }  // namespace
 
 int32_t csControllerActor::RandomAnimation(int32_t count, const int32_t* categories) const
@@ -53,24 +63,28 @@ int32_t csControllerActor::BuildCategoryIndices(const uint8_t* state, int32_t* o
 {
     int32_t count = 0;
     if (!m_anim_states) return 0;
-    const int32_t* const* tables = m_anim_states->GetCategoryIndices();
-    for (int32_t slot = 0; slot < AAS_COUNT; ++slot) {
-        if (state[slot] == kNone) continue;
-        // The action position chooses clips only in cover.
-        if (slot == AAS_ACTION_POS && (state[AAS_STAGE] == kNone || state[AAS_STAGE] < ST_FIRST_COVER)) continue;
-        out[count++] = tables[slot][state[slot]];
-    }
+    ForEachStateCategory(m_anim_states->GetCategoryIndices(), state, [&](int32_t category) { out[count++] = category; });
     return count;
+}
+
+bool csControllerActor::GatherMasterCategories(const uint8_t* state, asCategorySet& set) const
+{
+    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
+    if (!state || !m_anim_states || master < 0 || !IsValidState(state)) return false;
+    // Gathered in a local, which no table read can alias: it stays in registers.
+    asCategorySet local = set;
+    local.Add(master);
+    ForEachStateCategory(m_anim_states->GetCategoryIndices(), state, [&](int32_t category) { local.Add(category); });
+    set = local;
+    return true;
 }
 
 bool csControllerActor::CanSwitchToState(const uint8_t* state)
 {
-    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
-    if (!state || !m_anim_states || master < 0 || !IsValidState(state)) return false;
-    int32_t categories[kMaxStateCategories];
-    categories[0] = master;
-    const int32_t count = 1 + BuildCategoryIndices(state, categories + 1);
-    return RandomAnimation(count, categories) >= 0;
+    asCategorySet categories;
+    if (!GatherMasterCategories(state, categories)) return false;
+    const asAnimationDescriptor* descriptor = Descriptor();
+    return descriptor && descriptor->GetRandomAnimationIndex(categories) >= 0;
 }
 
 bool csControllerActor::CanSwitchToState(int32_t slot, int32_t value)
@@ -84,22 +98,17 @@ bool csControllerActor::CanSwitchToState(int32_t slot, int32_t value)
 
 bool csControllerActor::SwitchToState(const uint8_t* state, float rate)
 {
-    const asAnimationDescriptor* descriptor = Descriptor();
-    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
-    if (!state || !descriptor || !m_anim_states || master < 0 || !IsValidState(state)) return false;
-    int32_t categories[kMaxStateCategories];
-    categories[0] = master;
-    const int32_t count = 1 + BuildCategoryIndices(state, categories + 1);
+    // The descriptor is the mixer's: without a mixer nothing is drawn.
+    asActorAnimationMixer* mixer = Mixer();
+    const asAnimationDescriptor* descriptor = mixer ? mixer->GetAnimationDescriptor().get() : nullptr;
+    asCategorySet categories;
+    if (!descriptor || !GatherMasterCategories(state, categories)) return false;
     // The clip is drawn before the playing one is weighed, even when the playing one fits and
     // nothing plays: seeded runs depend on the shared generator's sequence.
-    const int32_t index = descriptor->GetRandomAnimationIndex(count, categories);
+    const int32_t index = descriptor->GetRandomAnimationIndex(categories);
     if (index < 0) return false;
 
-    asActorAnimationMixer* mixer = Mixer();
-    if (!mixer) return false;
-    const int32_t playing = mixer->GetPlayingAnimationIndex();
-    const bool fits = playing >= 0 && playing < descriptor->GetAnimationCount() &&
-                      descriptor->IsInCategories(playing, count, categories);
+    const bool fits = descriptor->IsInCategories(mixer->GetPlayingAnimationIndex(), categories);
     if (fits && m_forced_replays <= 0) return true;
     if (m_forced_replays > 0) --m_forced_replays;
 
@@ -174,18 +183,18 @@ void csControllerActor::BuildTransitionState(const sChangeStateStruct& r, uint8_
     out[AAS_ACTION_POS] = uint8_t(r.actionPos);
 }
 
-int32_t csControllerActor::BuildTransitionCategoryIndicesEx(const sChangeStateStruct& from,
-                                                            const sChangeStateStruct& to, int32_t* out) const
+bool csControllerActor::GatherTransitionCategories(const sChangeStateStruct& from, const sChangeStateStruct& to,
+                                                   asCategorySet& set) const
 {
     const int32_t transition = NamedCategory(csActorAnimStates::NC_TRANSITION);
-    if (!m_anim_states || transition < 0) return 0;
+    if (!m_anim_states || transition < 0) return false;
     const int32_t* const* state = m_anim_states->GetCategoryIndices();
     const int32_t* const* target = m_anim_states->GetTransitionCategoryIndices();
-    int32_t count = 0;
+    asCategorySet local = set;  // in registers, as above
     const auto add = [&](const int32_t* table, int32_t value) {
-        if (value != kNone) out[count++] = table[value];
+        if (value != kNone) local.Add(table[value]);
     };
-    out[count++] = transition;
+    local.Add(transition);
     add(state[AAS_MOVEMENT_TYPE], from.movementType);
     add(state[AAS_STAGE], from.stage);
     add(state[AAS_AIM_TYPE], from.aimType);
@@ -202,30 +211,30 @@ int32_t csControllerActor::BuildTransitionCategoryIndicesEx(const sChangeStateSt
         add(state[AAS_ACTION_POS], from.actionPos);
         add(target[5], to.actionPos);
     }
-    return count;
+    set = local;
+    return true;
 }
 
-int32_t csControllerActor::BuildTransitionCategoryIndices(const sChangeStateStruct& request, int32_t* out)
+int32_t csControllerActor::TransitionAnimation(const sChangeStateStruct& from, const sChangeStateStruct& to) const
 {
-    // No clip of this system defines transition windows, so no timing category is appended.
-    sChangeStateStruct current;
-    GetActualState(current);
-    return BuildTransitionCategoryIndicesEx(current, request, out);
+    asCategorySet categories;
+    if (!GatherTransitionCategories(from, to, categories)) return -1;
+    const asAnimationDescriptor* descriptor = Descriptor();
+    return descriptor ? descriptor->GetRandomAnimationIndex(categories) : -1;
 }
 
 int32_t csControllerActor::GetTransitionAnimationIndex(const sChangeStateStruct& request)
 {
-    int32_t categories[kMaxStateCategories];
-    const int32_t count = BuildTransitionCategoryIndices(request, categories);
-    return count > 0 ? RandomAnimation(count, categories) : -1;
+    // No clip of this system defines transition windows, so no timing category is appended.
+    sChangeStateStruct current;
+    GetActualState(current);
+    return TransitionAnimation(current, request);
 }
 
 int32_t csControllerActor::GetTransitionAnimationIndexEx(const sChangeStateStruct& from, const sChangeStateStruct& to)
 {
     if (!IsValidRequest(from) || !IsValidRequest(to)) return -1;
-    int32_t categories[kMaxStateCategories];
-    const int32_t count = BuildTransitionCategoryIndicesEx(from, to, categories);
-    return count > 0 ? RandomAnimation(count, categories) : -1;
+    return TransitionAnimation(from, to);
 }
 
 int32_t csControllerActor::CanChangeState(const sChangeStateStruct& request)

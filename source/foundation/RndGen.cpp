@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "foundation/scStream.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -105,6 +106,25 @@ void RndGenMersenne::Seed(uint32_t s)
     }
     m_index = kStateSize - 1;
     for (int i = 0; i < kSeedDiscard; ++i) Rand();
+}
+
+bool RndGenMersenne::SaveState(scStream& stream) const
+{
+    for (uint32_t word : m_state)
+        if (!stream.WriteDWord(word)) return false;
+    return stream.WriteDWord(uint32_t(m_index));
+}
+
+bool RndGenMersenne::LoadState(scStream& stream)
+{
+    std::array<uint32_t, kStateSize> state;
+    for (uint32_t& word : state)
+        if (!stream.ReadDWord(word)) return false;
+    uint32_t index = 0;
+    if (!stream.ReadDWord(index) || index >= uint32_t(kStateSize)) return false;
+    m_state = state;
+    m_index = int32_t(index);
+    return true;
 }
 
 uint32_t RndGenMersenne::Rand()

@@ -23,6 +23,8 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 
+class scStream;
+
 class RndGen {
 public:
     static constexpr int32_t _RAND_MAX = 0x7FFFFF;                       // Rand() draws 23 bits
@@ -66,6 +68,13 @@ public:
     void InitRnd(uint32_t s);
     // Reproducible seeding: the same s gives the same sequence.
     void Seed(uint32_t s);
+
+    // The whole state (the 624 words, then the index, 4 bytes each), so that a restored generator
+    // goes on with the saved sequence; false when the stream is full.
+    bool SaveState(scStream& stream) const;
+    // Reads what SaveState wrote; false, with the generator unchanged, when the stream ends early
+    // or the index lies outside the table.
+    bool LoadState(scStream& stream);
 
     uint32_t Rand();
     // Rand() mod n; 0 for n = 0 (without a draw).

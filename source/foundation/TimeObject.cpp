@@ -1,5 +1,6 @@
 #include "foundation/TimeObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/scStream.h"
@@ -95,5 +96,8 @@ bool TimeObject::LoadState(scStream& stream)
     m_scale = scale;
     m_speed = speed;
     m_paused = paused;
+    // A fixed-step clock's first step is known without a measured frame: the saved run took it,
+    // so a restored run goes on as the unbroken one.
+    if (m_speed != 0.0) m_step = std::min(m_scale / m_speed, MAX_STEP);
     return true;
 }

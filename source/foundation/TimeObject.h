@@ -4,8 +4,9 @@
 // and the world's clock, advanced first in every world advance. The step rule, in priority order:
 // paused gives 0; a fixed-step divisor gives scale / divisor; otherwise scale x the real elapsed
 // seconds; the result is clamped to at most 0.25 s; and the first advance after construction,
-// restart or load keeps the stored step (0.05 s) whatever time has passed. Paused time is skipped
-// on resume. Steps and totals are kept in double precision; the getters return floats.
+// restart or load keeps the stored step (0.05 s) whatever time has passed, except that a clock
+// loaded with a fixed-step divisor takes its fixed step at once. Paused time is skipped on resume.
+// Steps and totals are kept in double precision; the getters return floats.
 //
 // The tick comes from the platform clock (tvk::platform::TickMs, 32-bit milliseconds whose
 // differences are taken modulo 2^32). The default fixed-step divisor after construction and
@@ -50,7 +51,8 @@ public:
     // written) when the buffer is full. The step and the ticks are not saved.
     bool SaveState(scStream& stream) const;
     // Makes the next advance a first frame (step 0.05, last tick 0), then reads what SaveState
-    // wrote; false when a read fails (the clock is then partly updated).
+    // wrote; with a fixed-step divisor the step is then the fixed one (scale / divisor, at most
+    // 0.25). False when a read fails (the clock is then partly updated).
     bool LoadState(scStream& stream);
 
 private:

@@ -309,5 +309,6 @@ void wsItem::AddToWorld()
 void wsItem::RemoveFromWorld()
 {
     ControllableObject::RemoveFromWorld();
+    m_filing.in_world = false;
     if (!g_world_internal_reset) tvk::GameFlowSeam::Get().HighlightInHunterSense(this, false);
 }

@@ -19,6 +19,8 @@
 #include "base/Types.h"
 #include "files/SPtrReference.h"
 #include "foundation/SimpleList.h"
+#include "foundation/math/BoundingVolume.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 #include "objects/ControllableObject.h"
 #include "weapons/FPResourceSet.h"
@@ -108,6 +110,8 @@ public:
     void Reset() override;
     void RemoveFromWorld() override;
     void AddToWorld() override;
+    // Also keeps what the placement filed the item in the world's cells by (see m_filing).
+    void SetCurrentMatrix(const MATRIX4& matrix) override;
     void GetRenderableObjects(SimpleListDynamic<RenderableObject*, 4, 0>* out, bool all) override;
 
     // ---- Virtual operations of items, in slot order
@@ -384,6 +388,9 @@ private:
     VECTOR3 FallStep(float dt, const VECTOR3& position);
     // Turns the item towards the ground's normal; true while it was still turning.
     bool AlignToGround(float dt);
+    // Whether writing the matrix the item has would change nothing: its last placement in the
+    // world filed it by the box it has now, at the matrix it has now, and backs nothing up.
+    bool LiesAsFiled();
     // A world-independent copy of the matrix raised for display (autorotating items float).
     MATRIX4 RaisedMatrix() const;
     void ReleaseEmitterSlot(Emitter*& emitter);
@@ -413,17 +420,31 @@ private:
     uint32_t m_text_id = kNoTextId;
     std::unique_ptr<char[]> m_text_name;
     std::unique_ptr<asAnimationMixer> m_mixer;
-    VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
-    VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
+    // What a lying item's frame reads, kept together.
+    uint32_t m_item_flags = DEFAULT_FLAGS;
+    int32_t m_spawn_hold_off = -1;
+    float m_life_time = -1.0f;
+    float m_release_countdown = kReleaseCountdown;
+    float m_pickup_hold_start = 0.0f;
+    float m_pull_timer = 0.0f;
     BaseObject* m_item_spawner = nullptr;    // an ItemSpawner (OT_ITEM_SPAWNER)
     BaseObject* m_custom_spawner = nullptr;  // receives "OnPickupItem"
+    VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
+    VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
+    // The matrix and box of the last SetCurrentMatrix, which filed the item in the world's cells
+    // by that box when `in_world`. A resting item's fall writes its position again only when
+    // something changed them since (a write in place, a new box), so it is not re-filed each frame.
+    struct Filing {
+        MATRIX4 matrix;
+        BOUNDING_VOLUME box;
+        bool in_world = false;
+    } m_filing;
     tvk::ScriptHandle m_item_spawner_handle;
     tvk::ScriptHandle m_custom_spawner_handle;
     uint32_t m_attachment_type = 0;
     wsItemType m_item_type = WS_ITEM_ASSAULT;
     wsItemTemplate* m_template = nullptr;
     VECTOR3 m_autorotate{kAutorotatePitch, 0.0f, 0.0f};
-    int32_t m_spawn_hold_off = -1;
     int32_t m_mp_picker_id = -1;
     uint32_t m_item_crc = 0;
     Emitter* m_spawn_emitter = nullptr;   // owned
@@ -434,10 +455,5 @@ private:
     std::unique_ptr<char[]> m_pull_particle_path;
     int32_t m_pickup_score = kDefaultPickupScore;
     float m_reserved = 0.0f;
-    float m_life_time = -1.0f;
-    float m_release_countdown = kReleaseCountdown;
-    float m_pickup_hold_start = 0.0f;
     uint32_t m_hs_glow_type = 0;
-    float m_pull_timer = 0.0f;
-    uint32_t m_item_flags = DEFAULT_FLAGS;
 };

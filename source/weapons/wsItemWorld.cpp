@@ -5,7 +5,9 @@
 // Falling is the item's own simulation (a ray a frame), not a physics body: items are many and
 // must come to rest exactly where the ground is.
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
@@ -43,6 +45,17 @@ float StepRoll(float from, float to, float step)
 {
     if (from >= 0.0f) return StepTowards(from, to, step);
     return to - from > step ? from + step : to;
+}
+
+// Bit for bit: a written position, matrix or box that differs in any bit is a change. They are
+// floats without padding, so no byte is left undefined.
+static_assert(sizeof(VECTOR3) == 3 * sizeof(float) && sizeof(MATRIX4) == 16 * sizeof(float) &&
+              sizeof(BOUNDING_VOLUME) == 2 * sizeof(VECTOR3));
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool SameAxis(const VECTOR3& a, const VECTOR3& b)
@@ -191,7 +204,8 @@ void wsItem::Fall(float dt)
         }
         const VECTOR3 position = HasItemFlag(FLAG_FALLING) ? FallStep(dt, GetPosition()) : GetPosition();
         if (AlignToGround(dt)) moved = true;
-        SetPosition(position);
+        // At rest the write would file the item where it is filed: it is left out.
+        if (!item_world::SameBits(position, GetPosition()) || !LiesAsFiled()) SetPosition(position);
     }
     UpdateMatrix(moved, dt);
     SetItemFlag(FLAG_FIRST_UPDATE, false);
@@ -244,6 +258,25 @@ bool wsItem::AlignToGround(float dt)
     const float z = item_world::StepRoll(current.z, target.z, kTurnSpeedZ * dt);
     if (!getAutorotate()) SetRotation(VECTOR3(x, current.y, z));
     return true;
+}
+
+void wsItem::SetCurrentMatrix(const MATRIX4& matrix)
+{
+    ControllableObject::SetCurrentMatrix(matrix);
+    // ClipObject re-files an object of the world by its box unless it avoids the clipper.
+    m_filing.in_world = IsInWorld() && !GetAvoidClipper();
+    m_filing.matrix = matrix;
+    m_filing.box = *GetBoundingVolume();
+}
+
+bool wsItem::LiesAsFiled()
+{
+    if (!m_filing.in_world || !item_world::SameBits(m_filing.matrix, GetCurrentMatrix()) ||
+        !item_world::SameBits(m_filing.box, *GetBoundingVolume()))
+        return false;
+    // A placement in the world backs the matrix up once (for the world's reset) unless the object
+    // is made at run time or being reset; freed backups are made again.
+    return HasMatrixBackup() || IsRuntime() || IsReseting();
 }
 
 MATRIX4 wsItem::RaisedMatrix() const

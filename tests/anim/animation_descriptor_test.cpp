@@ -127,6 +127,42 @@ TEST_F(DescriptorTest, MembershipMatchesEachEntrysCategoryList)
     EXPECT_FALSE(d->IsInCategories(d->GetAnimationCount(), 1, &idle));
 }
 
+// A category set answers as the list it was gathered from: membership, and the pick with the same
+// draws from the shared generator, for pairs and triples with repeats, none (-1) and indices beyond
+// the descriptor and beyond the masks.
+TEST_F(DescriptorTest, ACategorySetAnswersAsItsList)
+{
+    SPtrReference<asAnimationDescriptor> d = Read("anims/sets.def",
+                                                  "#animation\n{\nfile = anims/walk.ani\ncategories = walk|run, left|right\n"
+                                                  "file = anims/idle.ani\ncategories = idle\n}\n");
+    const std::vector<int32_t> values = {-1, 0, 1, 2, 3, 4, d->GetCategoriesCount(), 64, 127, 128, 200};
+    for (int32_t size = 0; size <= 3; ++size) {
+        std::vector<size_t> at(size_t(size), 0);
+        for (bool more = true; more;) {
+            std::vector<int32_t> list;
+            asCategorySet set;
+            for (size_t i : at) {
+                list.push_back(values[i]);
+                set.Add(values[i]);
+            }
+            const int32_t* data = list.empty() ? values.data() : list.data();
+            for (int32_t e = -1; e <= d->GetAnimationCount(); ++e)
+                EXPECT_EQ(d->IsInCategories(e, set), d->IsInCategories(e, size, data)) << e << " of " << ::testing::PrintToString(list);
+            g_global_rnd.Seed(77u);
+            const int32_t fromList = d->GetRandomAnimationIndex(size, data);
+            const uint32_t afterList = g_global_rnd.Rand();
+            g_global_rnd.Seed(77u);
+            EXPECT_EQ(d->GetRandomAnimationIndex(set), fromList) << ::testing::PrintToString(list);
+            EXPECT_EQ(g_global_rnd.Rand(), afterList) << "the same draws for " << ::testing::PrintToString(list);
+            more = false;
+            for (size_t i = 0; i < at.size() && !more; ++i) {
+                more = ++at[i] < values.size();
+                if (!more) at[i] = 0;
+            }
+        }
+    }
+}
+
 TEST_F(DescriptorTest, EntryCommandsPhaseSpeedsAndFlags)
 {
     SPtrReference<asAnimationDescriptor> d = Read(
@@ -252,6 +288,30 @@ TEST_F(DescriptorTest, RandomPicksAreTheDrawnIndexIntoTheCandidatesInOrder)
         seen.insert(want);
     }
     EXPECT_GT(*seen.rbegin(), candidates[64]) << "picks beyond the first 64 candidates";
+}
+
+// A set's candidates are remembered between draws; entries added later join the set, and each draw
+// is the one the shared generator's next number picks among the set's entries in order.
+TEST_F(DescriptorTest, PicksFollowEntriesAddedAfterTheirSetWasDrawnFrom)
+{
+    SPtrReference<asAnimationDescriptor> d = Read(
+        "anims/grow.def", "#animation\n{\nfile = anims/walk.ani\ncategories = walk\nfile = anims/idle.ani\ncategories = idle\n}\n");
+    const int32_t walk = d->GetCategoryIndex("walk");
+    EXPECT_EQ(d->GetRandomAnimationIndex(1, &walk), 0);
+    fixture.WriteText("anims/more.def", "#animation\n{\nfile = anims/wave.ani\ncategories = walk\n}\n");
+    d->LoadAnimations("anims/more.def", 0, "more");
+    ASSERT_TRUE(fixture.settle());
+    ASSERT_EQ(d->GetAnimationCount(), 3);
+    const int32_t walkers[2] = {0, 2};
+    g_global_rnd.Seed(77u);
+    RndGenMersenne reference(77u);
+    std::set<int32_t> seen;
+    for (int draw = 0; draw < 40; ++draw) {
+        const int32_t pick = d->GetRandomAnimationIndex(1, &walk);
+        EXPECT_EQ(pick, walkers[reference.Rand() % 2u]) << draw;
+        seen.insert(pick);
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 2}));
 }
 
 // A clip that fails to load ends the descriptor's wait like one that loads: its entry stays (the

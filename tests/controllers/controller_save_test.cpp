@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "controllers/ControllerSaveSeeds.h"
+#include "foundation/RndGen.h"
 #include "foundation/scStream.h"
 #include "support/CheckpointFixture.h"
 
@@ -184,6 +185,49 @@ TEST(ControllerSave, TheBlockRoundTripsInsideTheActorsRecord)
     EXPECT_FLOAT_EQ(c.GetPosition().x, 2.0f);
     EXPECT_FLOAT_EQ(c.GetPosition().z, 6.0f);
     EXPECT_FLOAT_EQ(c.GetYaw(), -0.75f);
+}
+
+// The map loader restores a checkpoint before the actors' clips are in, and the body is set up
+// again (its skin applied, its description set) after the restore: the saved state survives both
+// until the first frame, and playing it again draws nothing from the shared generator.
+TEST(ControllerSave, AStateRestoredBeforeTheClipsOrTheBodyAreSetUpPlaysOnceTheyAre)
+{
+    ArmedFixture fixture;
+    InventoryDouble inventory;
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& saved = ArmedFixture::Of(*actor);
+    ArmedFixture::Frame(*actor);
+    ASSERT_TRUE(saved.ChangeStage(ST_CROUCH));
+    const SavedPart part = SaveControllerBlock(saved);
+
+    {
+        SCOPED_TRACE("the clips arrive after the load");
+        Actor* late = fixture.AddHuman(2);
+        WalkingController& c = ArmedFixture::Of(*late);
+        late->GetAnimationMixer()->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
+        c.OnAnimDescChanged();
+        ASSERT_TRUE(Load(part, part.data, c));
+        EXPECT_TRUE(c.IsCrouched()) << "the state reads as stored before it can play";
+        late->GetAnimationMixer()->SetAnimationDescriptor(fixture.descriptor);
+        g_global_rnd.Seed(11);
+        RndGenMersenne expected = g_global_rnd;
+        c.OnAnimDescChanged();
+        EXPECT_EQ(std::memcmp(c.GetAnimState(), saved.GetAnimState(), AAS_COUNT), 0);
+        EXPECT_GE(late->GetAnimationMixer()->GetPlayingAnimationIndex(), 0) << "the stored state plays";
+        EXPECT_EQ(g_global_rnd.Rand(), expected.Rand()) << "no number drawn";
+    }
+    {
+        SCOPED_TRACE("the body is set up again after the load");
+        Actor* again = fixture.AddHuman(3);
+        WalkingController& c = ArmedFixture::Of(*again);
+        ASSERT_TRUE(Load(part, part.data, c));
+        c.ResetState(false);
+        c.OnAnimDescChanged();
+        EXPECT_TRUE(c.IsCrouched());
+        ArmedFixture::Frame(*again);
+        c.OnAnimDescChanged();
+        EXPECT_FALSE(c.IsCrouched()) << "after the first frame a new description stands the actor up, as before";
+    }
 }
 
 TEST(ControllerSave, AWriteThatDoesNotFitTheStreamFailsTheSave)

@@ -205,7 +205,7 @@ TEST_F(TimeObjectTest, StateSurvivesSaveAndLoadAndNextAdvanceIsAFirstFrame)
     restored.AdvanceTime();
     Step(restored, 100);
     ASSERT_TRUE(restored.LoadState(in));
-    EXPECT_FLOAT_EQ(restored.GetTimeDelta(), 0.05f);
+    EXPECT_FLOAT_EQ(restored.GetTimeDelta(), 0.5f / 30.0f) << "a fixed-step clock goes on with its fixed step";
     EXPECT_EQ(restored.GetTimeTicks(), 0u);
     EXPECT_DOUBLE_EQ(restored.GetTimeValue(), clock.GetTimeValue());
     EXPECT_EQ(restored.GetTimeScale(), 0.5f);
@@ -214,8 +214,33 @@ TEST_F(TimeObjectTest, StateSurvivesSaveAndLoadAndNextAdvanceIsAFirstFrame)
 
     restored.SetTimePause(false);  // resuming before any frame keeps the next advance a first frame
     float before = restored.GetTimeValue();
-    EXPECT_FLOAT_EQ(float(Step(restored, 5000)), 0.05f);
-    EXPECT_NEAR(restored.GetTimeValue() - before, 0.05f, 1e-5);
+    EXPECT_FLOAT_EQ(float(Step(restored, 5000)), 0.5f / 30.0f);
+    EXPECT_NEAR(restored.GetTimeValue() - before, 0.5f / 30.0f, 1e-5);
+}
+
+TEST_F(TimeObjectTest, ALoadedRealTimeClockTakesTheStoredFirstStepAndAFixedOneItsFixedStepAtMostTheClamp)
+{
+    const struct {
+        double scale, speed;
+        float first_step;
+    } cases[] = {{1.0, 0.0, 0.05f}, {2.0, 0.0, 0.05f}, {1.0, 30.0, 1.0f / 30.0f}, {1.0, 2.0, 0.25f}, {0.0, 30.0, 0.0f}};
+    for (const auto& c : cases) {
+        uint8_t buffer[32] = {};
+        scStream out;
+        out.Initialize(buffer, sizeof buffer, 0);
+        ASSERT_TRUE(out.WriteDouble(4.0) && out.WriteDouble(c.scale) && out.WriteDouble(c.speed));
+        out.WriteFlag(false);
+        scStream in;
+        in.Initialize(buffer, sizeof buffer, int(out.GetDataSize()));
+        in.SetNumFlags(1);
+        in.GetFlagsPtr()[0] = out.GetFlagsPtr()[0];
+        TimeObject clock;
+        clock.AdvanceTime();
+        Step(clock, 100);
+        ASSERT_TRUE(clock.LoadState(in));
+        EXPECT_FLOAT_EQ(float(Step(clock, 5000)), c.first_step) << c.scale << " " << c.speed;
+        EXPECT_NEAR(clock.GetTimeValue(), 4.0f + c.first_step, 1e-5) << c.scale << " " << c.speed;
+    }
 }
 
 TEST_F(TimeObjectTest, SaveAndLoadReportShortStreams)

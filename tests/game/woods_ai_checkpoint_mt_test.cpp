@@ -8,7 +8,10 @@
 // target's seeds.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
-// this test saves and loads the world's checkpoint chunks itself.
+// this test saves and loads the world's checkpoint chunks itself. A second test restores a
+// checkpoint as the game does, through the map loader before the level's first frame (the actors'
+// clips still loading): every bot's actor saves its record again alike, and the clock goes on
+// with the fixed step.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -22,8 +25,13 @@
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
+#include "core/Checkpoint.h"
+#include "core/GameStateManager.h"
+#include "core/LoadMapState.h"
 #include "core/WorldTasks.h"
 #include "core/pc/GameCorePC.h"
+#include "files/ReadWriteFile.h"
+#include "files/SavedGame.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 #include "support/FixedRun.h"
@@ -161,6 +169,82 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         ExpectSavedAgainAlike(later);
     }
     game.RunFrame();
+}
+
+// The checkpoint as the game writes it: the world's chunks and the "Game" chunk.
+std::vector<uint8_t> GameCheckpoint()
+{
+    SavedGame save;
+    save.SetFileName("checkpoint");
+    if (save.InitializeForWriting() != 0) return {};
+    if (!checkpoint::WriteGameBody(save, *g_world, g_game_core->GetGameParams()) || save.Finalize() != 0) return {};
+    uint32_t length = 0;
+    const uint8_t* data = save.GetRWF()->getBuffer(length);
+    return std::vector<uint8_t>(data, data + length);
+}
+
+// The "Objects" records of the bots' actors, by the actor's name.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const std::vector<uint8_t>& image)
+{
+    CheckpointChunks chunks = SplitCheckpoint(image);
+    const std::vector<ObjectRecordView> records = ObjectRecords(ChunkData(chunks, "Objects"));
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> found;
+    AI* ai = AI::GetInstance();
+    for (int32_t i = 0; ai && i < ai->GetBotCount(); ++i) {
+        BaseActor* actor = ai->GetBot(i) ? ai->GetBot(i)->GetActor() : nullptr;
+        if (!actor || !actor->GetName()) continue;
+        for (const ObjectRecordView& record : records)
+            if (record.id == actor->GetID()) found.emplace_back(actor->GetName(), record.block);
+    }
+    return found;
+}
+
+constexpr uint32_t kRestoredFrame = 200;
+
+TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTheClockKeepsTheFixedStep)
+{
+    const FixedRun fixed;
+    std::vector<uint8_t> image;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> saved;
+    float time = 0.0f;
+    {
+        GameDependent_Talvek rules;
+        YardGame game{rules, YardGame::Window::kSmall, kWoods};
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.RunUntil(InPlay));
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame); }));
+        const HWND window = game.Core().GetHWND();
+        PushButton(window, SDL_BUTTON_LEFT, true);
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kButtonFrames); }));
+        PushButton(window, SDL_BUTTON_LEFT, false);
+        // The deer flee and the soldiers walk their ring: their controllers hold moving states.
+        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kRestoredFrame); }));
+        image = GameCheckpoint();
+        ASSERT_FALSE(image.empty());
+        saved = BotActorRecords(SaveCheckpoint(*g_world));
+        time = g_world->GetTimeValue();
+    }
+    ASSERT_EQ(saved.size(), size_t(11)) << "five deer, four wolves, two soldiers";
+
+    GameDependent_Talvek rules;
+    YardGame game{rules, YardGame::Window::kSmall, kWoods};
+    ASSERT_TRUE(game.Started());
+    auto* load = dynamic_cast<gsLoadMap*>(GameStateManager::GetInstance()->GetState("LoadMap"));
+    ASSERT_NE(load, nullptr);
+    auto* save = new SavedGame();
+    ASSERT_EQ(save->InitializeForReading(image.data(), uint32_t(image.size())), 0);
+    load->SetParameterPtr("SAVED_GAME", save);
+    ASSERT_TRUE(game.RunUntil([] { return !WorldTaskRunning() && g_world && AI::GetInstance(); }));
+    ASSERT_EQ(g_world->GetFrameCount(), 0u) << "restored, before the first frame";
+    ASSERT_FLOAT_EQ(g_world->GetTimeValue(), time) << "the checkpoint was restored";
+    const auto again = BotActorRecords(SaveCheckpoint(*g_world));
+    ASSERT_EQ(again.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(again[i].first, saved[i].first);
+        EXPECT_EQ(again[i].second, saved[i].second) << saved[i].first << "'s record (its controller's state among it)";
+    }
+    game.RunFrame();
+    EXPECT_FLOAT_EQ(g_world->GetTimeValue(), time + 1.0f / 30.0f) << "the first step is the fixed one";
 }
 
 }  // namespace

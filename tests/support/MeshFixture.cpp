@@ -214,16 +214,18 @@ void MeshFixture::Write(const std::string& relative, const std::vector<uint8_t>&
 
 MeshFile* MeshFixture::Load(const char* name) { return meshes->createAndLoad(name, 1); }
 
-void MeshFixture::CopyDemoCrate(const char* models)
+void MeshFixture::CopyDemoCrate(const char* models) { CopyDemoModels(models, "demo", {"crate.msh", "crate_lod2.msh"}); }
+
+void MeshFixture::CopyDemoModels(const char* models, const char* folder, std::initializer_list<const char*> files)
 {
     namespace fs = std::filesystem;
     const fs::path demo = BinaryDir() / "demo_data";
     const fs::path data = materials.harness.roots.data().path();
-    fs::create_directories(data / models / "demo");
-    for (const char* file : {"crate.msh", "crate_lod2.msh"})
-        fs::copy_file(demo / "Models" / "demo" / file, data / models / "demo" / file);
-    for (const char* folder : {"materials", "propsets"})
-        fs::copy(demo / folder, data / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(data / models / folder);
+    for (const char* file : files)
+        fs::copy_file(demo / "Models" / folder / file, data / models / folder / file, fs::copy_options::overwrite_existing);
+    for (const char* shared : {"materials", "propsets"})
+        fs::copy(demo / shared, data / shared, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform::PathResolver::Invalidate();
 }
 

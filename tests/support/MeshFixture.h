@@ -11,6 +11,7 @@
 // goes.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
     // materials and property sets, copied into the data root. `models` is the models folder's
     // spelling: one spelling per folder of the root.
     void CopyDemoCrate(const char* models);
+    // Built demo files of "<models>/<folder>/" (as the demo data names them, under "Models") with
+    // the demo materials and property sets, copied into the data root.
+    void CopyDemoModels(const char* models, const char* folder, std::initializer_list<const char*> files);
     bool settle() { return materials.settle(); }
     ResourceLoader& loader() { return materials.loader(); }
 

@@ -13,18 +13,19 @@
 #include "core/BulletLinks.h"
 #include "foundation/SessionManager.h"
 #include "objects/DamageInfo.h"
-#include "objects/DestroyableObject.h"
 #include "objects/ObjectTypes.h"
 #include "foundation/math/QuatFunctions.h"
-#include "physics/PhySystem.h"
 #include "physics/PhyWorld.h"
+#include "support/ClipFixtures.h"
 #include "support/MathExpect.h"
 #include "support/MeshFixture.h"
 #include "support/PhysicsFixture.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/ItemGround.h"
 #include "weapons/PickUpFixture.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsHealthPack.h"
+#include "world/Cell.h"
 #include "world/World.h"
 
 namespace tvk::test {
@@ -35,25 +36,6 @@ constexpr VECTOR3 kStill(0.0f, 0.0f, 0.0f);
 const QUAT kUpright(0.0f, 0.0f, 0.0f, 1.0f);
 // Far from the player at the origin: nothing here is taken by touch or key.
 constexpr float kAway = 20.0f;
-
-// A static box of the physics world whose top face passes through `top`, turned by `roll` about
-// the z axis; a level mesh unless told otherwise.
-class FallGround : public DestroyableObject {
-public:
-    FallGround(PhySystemData* data, float height, const VECTOR3& top, float roll, uint32_t type)
-    {
-        SetType(type);
-        SetCollisionType(1);
-        SetForceSimplifiedRaycast(true);
-        const QUAT turn(0.0f, 0.0f, std::sin(roll * 0.5f), std::cos(roll * 0.5f));
-        // The box stands on its origin: its top face's centre is `height` up its own y axis.
-        const VECTOR3 up(-std::sin(roll) * height, std::cos(roll) * height, 0.0f);
-        GetPhySystem()->GetBulletSystem().AddData(data);
-        GetPhySystem()->SetTransform(0, top - up, turn, 0.0f, true);
-        GetPhySystem()->AddToWorld();
-    }
-    ~FallGround() override { GetPhySystem()->RemoveFromWorld(); }
-};
 
 // An item that counts the ground sounds it plays.
 template <class Item>
@@ -82,9 +64,9 @@ protected:
     }
     ~ItemFallTest() override { SessionManager::ResetSessionType(); }
 
-    std::unique_ptr<FallGround> Ground(float roll = 0.0f, uint32_t type = OT_MESH, float top = 0.0f)
+    std::unique_ptr<ItemGround> Ground(float roll = 0.0f, uint32_t type = OT_MESH, float top = 0.0f)
     {
-        return std::make_unique<FallGround>(physics.world().GetPhySystemData(PhysicsScope::Mesh(60)), kGroundHeight,
+        return std::make_unique<ItemGround>(physics.world().GetPhySystemData(PhysicsScope::Mesh(60)), kGroundHeight,
                                             VECTOR3(kAway, top, 0.0f), roll, type);
     }
 
@@ -178,6 +160,85 @@ TEST_F(ItemFallTest, AFallingItemStopsOnAFlatMeshKeepingAQuarterOfItsReflectedSp
         ExpectNear(item->GetPosition(), rest, 0.0f);
         EXPECT_EQ(item->ground_sounds, 1);
     }
+}
+
+// An item that counts the writes of its matrix and can write it in place, as a script's view of
+// its position does.
+class CountedItem : public LandingItem<wsItem> {
+public:
+    void SetCurrentMatrix(const MATRIX4& matrix) override
+    {
+        ++writes;
+        LandingItem<wsItem>::SetCurrentMatrix(matrix);
+    }
+    void MoveInPlace(const VECTOR3& position)
+    {
+        MATRIX4 matrix = GetCurrentMatrix();
+        matrix.SetTranslation(position);
+        WriteCurrentMatrixInPlace(matrix);
+    }
+    int writes = 0;
+};
+
+TEST_F(ItemFallTest, ARestingItemIsNotPlacedAgainUntilSomethingMovesIt)
+{
+    ASSERT_TRUE(mesh_ready && ground_ready);
+    auto ground = Ground();
+    // Two cells of the level side by side: the item lands in the first (x up to 30).
+    World& world = *World::GetWorld();
+    auto* near_cell = new BoxMesh(90, VECTOR3(-10.0f, -5.0f, -30.0f), VECTOR3(30.0f, 10.0f, 30.0f), ClipObject::MESH_FLAG_CELL);
+    auto* far_cell = new BoxMesh(91, VECTOR3(30.0f, -5.0f, -30.0f), VECTOR3(70.0f, 10.0f, 30.0f), ClipObject::MESH_FLAG_CELL);
+    world.AddObjectToWorld(near_cell, true);
+    world.AddObjectToWorld(far_cell, true);
+    world.GetWorldClipper().SetActive(true);
+    world.GetWorldClipper().DynamicInitialization(world.GetObjectList());
+    const auto filed_in = [](wsItem* item) {
+        std::vector<uint32_t> owners;
+        for (Cell* cell : item->GetCellList()) owners.push_back(cell->GetOwnerID());
+        return owners;
+    };
+
+    CountedItem* item = Spawn<CountedItem>(1.0f);
+    ASSERT_GT(FramesToRest(item, 60), 0);
+    // The frame after the landing files it by its box at the place it came to.
+    item->AdvanceTime(kFallStep);
+    ASSERT_EQ(filed_in(item), std::vector<uint32_t>{near_cell->GetID()});
+    ASSERT_TRUE(item->HasMatrixBackup());
+    const MATRIX4 rest = item->GetCurrentMatrix();
+    const BOUNDING_VOLUME box = *item->GetBoundingVolume();
+    item->writes = 0;
+    for (int i = 0; i < 10; ++i) item->AdvanceTime(kFallStep);
+    EXPECT_EQ(item->writes, 0) << "at rest nothing is written";
+    ExpectNear(item->GetCurrentMatrix(), rest, 0.0f);
+    ExpectNear(item->GetBoundingVolume()->min, box.min, 0.0f);
+    EXPECT_EQ(filed_in(item), std::vector<uint32_t>{near_cell->GetID()});
+
+    // The world's reset frees the backups: the next frame backs the place up again, once.
+    TransformObject::ResetMatrixBackup();
+    item->AdvanceTime(kFallStep);
+    item->AdvanceTime(kFallStep);
+    EXPECT_EQ(item->writes, 1);
+    EXPECT_TRUE(item->HasMatrixBackup());
+
+    // Moved in place (no placement), it is filed where it now lies by the next frames.
+    item->MoveInPlace(VECTOR3(40.0f, 0.0f, 0.0f));
+    item->writes = 0;
+    for (int i = 0; i < 3; ++i) item->AdvanceTime(kFallStep);
+    EXPECT_EQ(filed_in(item), std::vector<uint32_t>{far_cell->GetID()});
+    EXPECT_FLOAT_EQ(item->GetX(), 40.0f);
+    EXPECT_EQ(item->writes, 2) << "once at the new place, once more with the box counted there";
+    item->writes = 0;
+    for (int i = 0; i < 5; ++i) item->AdvanceTime(kFallStep);
+    EXPECT_EQ(item->writes, 0);
+
+    // Lifted and let go again (as a spawner or a drop does), it falls onto the ground once more.
+    item->discard(false);
+    item->SwitchToItem(VECTOR3(kAway, 3.0f, 0.0f), kUpright, kStill, nullptr);
+    EXPECT_GT(FramesToRest(item, 90), 0);
+    EXPECT_NEAR(item->GetY(), 0.0f, 0.02f);
+    item->AdvanceTime(kFallStep);
+    EXPECT_EQ(filed_in(item), std::vector<uint32_t>{near_cell->GetID()});
+    item->discard(true);
 }
 
 TEST_F(ItemFallTest, OnlyGroundFlatterThanTheLimitStopsTheFall)
