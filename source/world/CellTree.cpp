@@ -15,6 +15,9 @@ namespace {
 
 bool IsMesh(const ClipObject* object) { return object->GetType() == OT_MESH; }
 
+// How many entries ahead a split asks for the memory of the entries it moves.
+constexpr int32_t kMoveLookAhead = 6;
+
 // Actors and animals are entered at the root and never move below it, so their removal need not
 // visit the children.
 bool StaysAtRoot(const ClipObject* object) { return object->GetType() == OT_ACTOR || object->GetType() == OT_ANIMAL; }
@@ -207,6 +210,13 @@ void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
     const int32_t total = list.GetCount();
     int32_t kept = 0;
     for (int32_t i = 0; i < total; ++i) {
+        // The entries' objects are cold (filed one by one, long before): their boxes and places,
+        // which the move reads and writes, are asked for a few entries ahead.
+        if (i + kMoveLookAhead < total) {
+            const ClipObjectData& ahead = entries[i + kMoveLookAhead];
+            __builtin_prefetch(ahead.volume);
+            __builtin_prefetch(&ahead.object->GetCellPlaces(), 1);
+        }
         const Route route = RouteOf(entries[i], shadow);
         const int32_t child = ChildOf(route, shadow);
         if (child >= 0) {
