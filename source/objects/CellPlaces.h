@@ -38,10 +38,20 @@ public:
     CellPlace& operator[](int32_t i) { return i < kInline ? m_inline[i] : m_more[size_t(i - kInline)]; }
     const CellPlace& operator[](int32_t i) const { return i < kInline ? m_inline[i] : m_more[size_t(i - kInline)]; }
 
-    void Add(const CellPlace& place)
+    // Field by field: a place built in a temporary and copied whole is read back before its
+    // stores have left, which stalls the copy behind every store still waiting for the object's
+    // cold lines.
+    void Add(const void* owner, const void* holder, int32_t index, bool shadow)
     {
-        if (m_count < kInline) m_inline[m_count] = place;
-        else m_more.push_back(place);
+        if (m_count >= kInline) [[unlikely]] {
+            AddMore(owner, holder, index, shadow);
+            return;
+        }
+        CellPlace& place = m_inline[m_count];
+        place.owner = owner;
+        place.holder = holder;
+        place.index = index;
+        place.shadow = shadow;
         ++m_count;
     }
 
@@ -84,6 +94,17 @@ public:
     }
 
 private:
+    void AddMore(const void* owner, const void* holder, int32_t index, bool shadow)
+    {
+        CellPlace place;
+        place.owner = owner;
+        place.holder = holder;
+        place.index = index;
+        place.shadow = shadow;
+        m_more.push_back(place);
+        ++m_count;
+    }
+
     static constexpr int32_t kInline = 4;
     int32_t m_count = 0;
     CellPlace m_inline[kInline];

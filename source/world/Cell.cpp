@@ -58,7 +58,7 @@ int32_t FirstEntry(const ClipObject* object, const Cell* cell, bool shadow)
 void AppendEntry(SimpleListDynamic<ClipObjectData, 4, 0>& list, const Cell* cell, bool shadow, ClipObject* object)
 {
     const int32_t index = list.Add({object, object->GetBoundingVolume()});
-    object->GetCellPlaces().Add({cell, cell, index, shadow});
+    object->GetCellPlaces().Add(cell, cell, index, shadow);
 }
 
 // Removes entry i of one of the cell's lists, the last entry taking its slot.
@@ -139,6 +139,7 @@ void Cell::BuildCell(ClipObject* mesh)
     m_max = box.max;
     mesh->ComputeConvexHull(m_planes);
     m_faces = FacesOfBox(m_planes, m_min, m_max);
+    if (m_clipper) m_clipper->CellChanged();
     m_tree = std::make_unique<CELL_TREE_NODE>(m_clipper);
     m_tree->min = m_min;
     m_tree->max = m_max;
@@ -208,6 +209,7 @@ void Cell::Unlink()
     m_tree.reset();
     m_planes.clear();
     m_faces = kFacesNotHeld;
+    if (m_clipper) m_clipper->CellChanged();
     for (const ClipObjectData& entry : m_objects) entry.object->GetCellList().Remove(this);
     for (const ClipObjectData& entry : m_shadow_objects) entry.object->GetShadowCellList().Remove(this);
     for (ClipObject* light : m_lights) light->GetCellList().Remove(this);
@@ -322,6 +324,18 @@ void Cell::FileShadow(const tvk::CellFiling& filing)
         }
     }
     if (filing.geometric) AppendShadow(object);
+}
+
+void Cell::FileMeetingObject(const tvk::CellFiling& filing)
+{
+    if (m_faces == kPlanesAreFaces || !mtClipBoundingVolume(*filing.box, m_planes.data(), GetPlaneCount())) AddToObjectList(filing.object);
+}
+
+void Cell::FileMeetingShadow(const tvk::CellFiling& filing)
+{
+    if (m_faces != kPlanesAreFaces && mtClipExtrudedBoundingVolume(*filing.box, filing.extrusion, m_planes.data(), GetPlaneCount()))
+        return;
+    if (filing.geometric) AppendShadow(filing.object);
 }
 
 bool Cell::TakesLight(ClipObject* light) const
@@ -468,6 +482,7 @@ bool Cell::Load(tvk::ClipperRecordReader& in, WorldClipper* clipper)
     m_max = max;
     m_planes = std::move(planes);
     m_faces = FacesOfBox(m_planes, m_min, m_max);
+    if (m_clipper) m_clipper->CellChanged();
     m_visible = visible;
     m_searched = searched;
     m_outer_cell = outer;

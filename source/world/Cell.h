@@ -93,6 +93,10 @@ public:
     // The same with what they read of the object worked out already.
     void FileObject(const tvk::CellFiling& filing);
     void FileShadow(const tvk::CellFiling& filing);
+    // The same for an object without links whose box (or swept box), finite, is known to meet the
+    // cell's box, in a cell whose planes hold its faces: only the planes are left to decide.
+    void FileMeetingObject(const tvk::CellFiling& filing);
+    void FileMeetingShadow(const tvk::CellFiling& filing);
     void AddToObjectList(ClipObject* object);
     void AddToShadowObjectList(ClipObject* object);
     void RemoveFromObjectList(ClipObject* object);
@@ -117,6 +121,9 @@ public:
     const VECTOR3& GetMax() const { return m_max; }
     int32_t GetPlaneCount() const { return int32_t(m_planes.size()); }
     const PLANE* GetPlanes() const { return m_planes.data(); }
+    // Whether the planes hold the box's faces, so that a finite box that misses the cell's box is
+    // outside them.
+    bool PlanesHoldFaces() const { return m_faces != 0; }
     CELL_TREE_NODE* GetObjectTree() const { return m_tree.get(); }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }

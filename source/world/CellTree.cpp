@@ -15,6 +15,9 @@ namespace {
 
 bool IsMesh(const ClipObject* object) { return object->GetType() == OT_MESH; }
 
+// How many entries ahead a split asks for the memory of the entries it moves.
+constexpr int32_t kMoveLookAhead = 6;
+
 // Actors and animals are entered at the root and never move below it, so their removal need not
 // visit the children.
 bool StaysAtRoot(const ClipObject* object) { return object->GetType() == OT_ACTOR || object->GetType() == OT_ANIMAL; }
@@ -78,6 +81,10 @@ CELL_TREE_NODE::Route CELL_TREE_NODE::RouteOf(const ClipObjectData& entry, bool 
     Route route;
     const BOUNDING_VOLUME* box = entry.volume;
     if (!IsMesh(entry.object) || !box) return route;
+    route.lo[0] = route.lo[1] = box->min.x;
+    route.lo[2] = route.lo[3] = box->min.z;
+    route.hi[0] = route.hi[1] = box->max.x;
+    route.hi[2] = route.hi[3] = box->max.z;
     if (!shadow) {
         if (box->min.x != 0.0f || box->max.x != 0.0f) route.box = box;
         return route;
@@ -88,6 +95,11 @@ CELL_TREE_NODE::Route CELL_TREE_NODE::RouteOf(const ClipObjectData& entry, bool 
     const VECTOR3 direction = clipper ? clipper->GetShadowDirection() : VECTOR3(0.0f, 0.0f, 0.0f);
     route.dx = direction.x * extrusion;
     route.dz = direction.z * extrusion;
+    const float sweep[4] = {route.dx, route.dx, route.dz, route.dz};
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        route.swept_lo[lane] = route.lo[lane] + sweep[lane];
+        route.swept_hi[lane] = route.hi[lane] + sweep[lane];
+    }
     return route;
 }
 
@@ -98,17 +110,17 @@ int32_t CELL_TREE_NODE::ChildOf(const Route& route, bool shadow) const
 #if TVK_CELL_TREE_SSE
     // The four halves (x low, x high, z low, z high) in four lanes, with the scalar tests' exact
     // comparisons and sums (each false for NaN, as they are).
-    const __m128 child_min = _mm_setr_ps(child_x[0], child_x[2], child_z[0], child_z[2]);
-    const __m128 child_max = _mm_setr_ps(child_x[1], child_x[3], child_z[1], child_z[3]);
-    const __m128 box_min = _mm_setr_ps(box->min.x, box->min.x, box->min.z, box->min.z);
-    const __m128 box_max = _mm_setr_ps(box->max.x, box->max.x, box->max.z, box->max.z);
-    const __m128 met = _mm_and_ps(_mm_cmple_ps(box_min, child_max), _mm_cmple_ps(child_min, box_max));
+    const __m128 child_lo = _mm_load_ps(child_min);
+    const __m128 child_hi = _mm_load_ps(child_max);
+    const __m128 box_min = _mm_load_ps(route.lo);
+    const __m128 box_max = _mm_load_ps(route.hi);
+    const __m128 met = _mm_and_ps(_mm_cmple_ps(box_min, child_hi), _mm_cmple_ps(child_lo, box_max));
     const uint32_t met_halves = Overlaps(box->min.y, box->max.y, min.y, max.y) ? uint32_t(_mm_movemask_ps(met)) : 0u;
     const uint32_t met_children = kChildrenOfHalves[met_halves];
     if (!shadow) return OnlyChild(met_children);
-    const __m128 sweep = _mm_setr_ps(route.dx, route.dx, route.dz, route.dz);
-    const __m128 beyond_top = _mm_and_ps(_mm_cmpge_ps(child_min, box_max), _mm_cmpge_ps(child_min, _mm_add_ps(box_max, sweep)));
-    const __m128 beyond_bottom = _mm_and_ps(_mm_cmpge_ps(box_min, child_max), _mm_cmpge_ps(_mm_add_ps(box_min, sweep), child_max));
+    // The moved bounds are the sums the scalar rule makes (RouteOf adds them lane by lane).
+    const __m128 beyond_top = _mm_and_ps(_mm_cmpge_ps(child_lo, box_max), _mm_cmpge_ps(child_lo, _mm_load_ps(route.swept_hi)));
+    const __m128 beyond_bottom = _mm_and_ps(_mm_cmpge_ps(box_min, child_hi), _mm_cmpge_ps(_mm_load_ps(route.swept_lo), child_hi));
     const uint32_t missed = uint32_t(_mm_movemask_ps(_mm_or_ps(beyond_top, beyond_bottom)));
     return OnlyChild(met_children | kChildrenOfHalves[~missed & 0xFu]);
 #else
@@ -116,14 +128,14 @@ int32_t CELL_TREE_NODE::ChildOf(const Route& route, bool shadow) const
     // the node's full height.
     uint32_t met = 0;
     if (Overlaps(box->min.y, box->max.y, min.y, max.y))
-        met = ChildMask(Overlaps(box->min.x, box->max.x, child_x[0], child_x[1]), Overlaps(box->min.x, box->max.x, child_x[2], child_x[3]),
-                        Overlaps(box->min.z, box->max.z, child_z[0], child_z[1]), Overlaps(box->min.z, box->max.z, child_z[2], child_z[3]));
+        met = ChildMask(Overlaps(box->min.x, box->max.x, child_min[0], child_max[0]), Overlaps(box->min.x, box->max.x, child_min[1], child_max[1]),
+                        Overlaps(box->min.z, box->max.z, child_min[2], child_max[2]), Overlaps(box->min.z, box->max.z, child_min[3], child_max[3]));
     if (!shadow) return OnlyChild(met);
     // A shadow also hits a child its sweep reaches on both x and z.
-    const uint32_t reached = ChildMask(!MissedOnAxis(child_x[0], child_x[1], box->min.x, box->max.x, route.dx),
-                                       !MissedOnAxis(child_x[2], child_x[3], box->min.x, box->max.x, route.dx),
-                                       !MissedOnAxis(child_z[0], child_z[1], box->min.z, box->max.z, route.dz),
-                                       !MissedOnAxis(child_z[2], child_z[3], box->min.z, box->max.z, route.dz));
+    const uint32_t reached = ChildMask(!MissedOnAxis(child_min[0], child_max[0], box->min.x, box->max.x, route.dx),
+                                       !MissedOnAxis(child_min[1], child_max[1], box->min.x, box->max.x, route.dx),
+                                       !MissedOnAxis(child_min[2], child_max[2], box->min.z, box->max.z, route.dz),
+                                       !MissedOnAxis(child_min[3], child_max[3], box->min.z, box->max.z, route.dz));
     return OnlyChild(met | reached);
 #endif
 }
@@ -146,7 +158,7 @@ void CELL_TREE_NODE::Keep(const ClipObjectData& entry, bool shadow, const CELL_T
     const int32_t index = Append(Side(shadow), entry);
     tvk::CellPlaces& places = entry.object->GetCellPlaces();
     if (from) places.Move(from, shadow, from_index, this, index);
-    else places.Add({root, this, index, shadow});
+    else places.Add(root, this, index, shadow);
 }
 
 void CELL_TREE_NODE::Split()
@@ -178,12 +190,12 @@ void CELL_TREE_NODE::MakeChild(int32_t k)
     child->min = box.min;
     child->max = box.max;
     if (k < 2) {
-        child_x[2 * k] = box.min.x;
-        child_x[2 * k + 1] = box.max.x;
+        child_min[k] = box.min.x;
+        child_max[k] = box.max.x;
     }
     if (k % 2 == 0) {
-        child_z[k] = box.min.z;
-        child_z[k + 1] = box.max.z;
+        child_min[2 + k / 2] = box.min.z;
+        child_max[2 + k / 2] = box.max.z;
     }
     child->parent = this;
     child->root = root;
@@ -198,6 +210,13 @@ void CELL_TREE_NODE::MoveEntriesDown(bool shadow)
     const int32_t total = list.GetCount();
     int32_t kept = 0;
     for (int32_t i = 0; i < total; ++i) {
+        // The entries' objects are cold (filed one by one, long before): their boxes and places,
+        // which the move reads and writes, are asked for a few entries ahead.
+        if (i + kMoveLookAhead < total) {
+            const ClipObjectData& ahead = entries[i + kMoveLookAhead];
+            __builtin_prefetch(ahead.volume);
+            __builtin_prefetch(&ahead.object->GetCellPlaces(), 1);
+        }
         const Route route = RouteOf(entries[i], shadow);
         const int32_t child = ChildOf(route, shadow);
         if (child >= 0) {

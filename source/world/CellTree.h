@@ -72,11 +72,11 @@ struct CELL_TREE_NODE {
     // The node this one is a child of (null at the root), and the tree's root.
     CELL_TREE_NODE* parent = nullptr;
     const CELL_TREE_NODE* root = this;
-    // The children's x bounds (child 0's min and max, then child 1's) and z bounds (child 0's,
-    // then child 2's), copied from their boxes as the split makes them: the child rules read them
-    // here rather than in three other nodes.
-    float child_x[4] = {};
-    float child_z[4] = {};
+    // The children's bounds as the split makes them, minima and maxima apart: x of child 0 and
+    // child 1, then z of child 0 and child 2 (the child rules read them here, four lanes at once,
+    // rather than in three other nodes).
+    alignas(16) float child_min[4] = {};
+    alignas(16) float child_max[4] = {};
     // The children of the last merge, emptied but keeping their lists' room (and their own spare
     // children): the next split takes them back, so a tree that splits and merges again and again
     // allocates nothing. Never visited by the walks, so kept after what they read.
@@ -88,6 +88,9 @@ private:
     struct Route {
         const BOUNDING_VOLUME* box = nullptr;
         float dx = 0.0f, dz = 0.0f;
+        // The box's x and z bounds in the child bounds' lanes (x, x, z, z), and for a shadow the
+        // same moved by the sweep: made once for the whole way down.
+        alignas(16) float lo[4] = {}, hi[4] = {}, swept_lo[4] = {}, swept_hi[4] = {};
     };
     Route RouteOf(const ClipObjectData& entry, bool shadow) const;
     // `from` and `from_index` say where the entry was kept before (null for a new entry).

@@ -119,6 +119,7 @@ void WorldClipper::DeleteCellsAndPortals()
     m_box_groups.clear();
     m_search_result.clear();
     m_search_bits.clear();
+    m_cell_boxes.Forget();
 }
 
 Cell* WorldClipper::GetCellByOwnerID(uint32_t id) const
@@ -244,6 +245,7 @@ void WorldClipper::CreateMultiBBoxStruct()
     m_box_groups.clear();
     m_search_result.clear();
     m_search_bits.clear();
+    m_cell_boxes.Forget();
     const int32_t count = m_cells.GetCount();
     if (count == 0) return;
     const size_t groups = size_t(count + 3) / 4;
@@ -268,6 +270,7 @@ void WorldClipper::CreateMultiBBoxStruct()
         group.minX[lane] = group.minY[lane] = group.minZ[lane] = int16_t(kQuantisedMax);
         group.maxX[lane] = group.maxY[lane] = group.maxZ[lane] = int16_t(kQuantisedMin);
     }
+    m_cell_boxes.Build(m_cells);
 }
 
 bool WorldClipper::SearchPoint(const VECTOR3& point)
@@ -436,9 +439,10 @@ void WorldClipper::AssignObjectToCells(BaseObject* base, bool register_object, b
     if (!m_cells.IsEmpty()) {
         PrefetchCellLists(object);
         const tvk::CellFiling filing(object, m_shadow_direction);
-        if (filing.box) SearchBits(filing.box->min, filing.box->max);
+        bool exact = false;
+        if (filing.box) exact = SearchCellsMeeting(filing.box->min, filing.box->max, filing.links == 0);
         else SearchBits(object->GetPosition());
-        FileInCells(filing, false);
+        FileInCells(filing, false, exact);
         AssignShadow(filing);
     }
     if (!register_object || object->IsInClipper()) return;
@@ -456,14 +460,28 @@ void WorldClipper::SearchBits(const VECTOR3& min, const VECTOR3& max)
     if (!m_box_groups.empty()) mtFastBoxBoxObjectBits(min, max, m_box_groups.data(), int(m_box_groups.size()), m_search_bits.data());
 }
 
-void WorldClipper::AssignShadow(const tvk::CellFiling& filing)
+bool WorldClipper::SearchCellsMeeting(const VECTOR3& min, const VECTOR3& max, bool may_be_exact)
 {
-    if (filing.box) SearchBits(filing.swept.min, filing.swept.max);
-    else SearchBits(filing.object->GetPosition());
-    FileInCells(filing, true);
+    if (m_box_groups.empty()) return false;
+    if (!may_be_exact || !m_cell_boxes.IsUsable()) {
+        SearchBits(min, max);
+        return false;
+    }
+    if (m_cell_boxes.NeedsQuantisedSearch()) SearchBits(min, max);
+    if (m_cell_boxes.Search(min, max, m_search_bits.data())) return true;
+    if (!m_cell_boxes.NeedsQuantisedSearch()) SearchBits(min, max);
+    return false;
 }
 
-void WorldClipper::FileInCells(const tvk::CellFiling& filing, bool shadow)
+void WorldClipper::AssignShadow(const tvk::CellFiling& filing)
+{
+    bool exact = false;
+    if (filing.box) exact = SearchCellsMeeting(filing.swept.min, filing.swept.max, filing.links == 0);
+    else SearchBits(filing.object->GetPosition());
+    FileInCells(filing, true, exact);
+}
+
+void WorldClipper::FileInCells(const tvk::CellFiling& filing, bool shadow, bool exact)
 {
     // Every object and every move comes through here: only the cells the search found are
     // visited, unless a link may put the object in another.
@@ -478,7 +496,11 @@ void WorldClipper::FileInCells(const tvk::CellFiling& filing, bool shadow)
         for (int32_t w = 0; w < words; ++w)
             for (uint64_t bits = m_search_bits[size_t(w)]; bits; bits &= bits - 1) {
                 const int32_t i = 64 * w + __builtin_ctzll(bits);
-                if (i < count) file(cells[i]);
+                if (i >= count) break;
+                Cell* cell = cells[i];
+                if (!exact || !cell->PlanesHoldFaces()) file(cell);
+                else if (shadow) cell->FileMeetingShadow(filing);
+                else cell->FileMeetingObject(filing);
             }
         return;
     }

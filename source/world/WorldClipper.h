@@ -33,6 +33,7 @@
 #include "foundation/math/Matrix4.h"
 #include "foundation/math/Plane.h"
 #include "objects/WorldCells.h"
+#include "world/CellBoxes.h"
 #include "world/CellTree.h"
 #include "world/PackedLightBoxes.h"
 
@@ -90,6 +91,9 @@ public:
     void RemoveCell(ClipObject* mesh, bool refresh);
     void AddPortal(ClipObject* mesh, bool);
     void RemovePortal(ClipObject* mesh, bool);
+    // A cell says so whenever its box or planes change (or it goes): filing no longer trusts the
+    // copy of the cells' boxes until the box groups are made again.
+    void CellChanged() { m_cell_boxes.Forget(); }
     // Opens or closes the first portal of that mesh.
     void ActivatePortal(uint32_t owner_id, bool open);
     void AssignObjectToCells(BaseObject* object, bool register_object, bool is_clip_object) override;
@@ -177,11 +181,17 @@ private:
     // Fills the search bits for a point or a box (filing visits only the cells that pass).
     void SearchBits(const VECTOR3& point);
     void SearchBits(const VECTOR3& min, const VECTOR3& max);
+    // Filing's search for a box: true when the cells whose planes hold their faces were found by
+    // their exact boxes (the others by the quantised search), false when only the quantised
+    // search answered. Only an object without links `may_be_exact`: a linked cell takes the
+    // object once whether the quantised search finds the cell or not.
+    bool SearchCellsMeeting(const VECTOR3& min, const VECTOR3& max, bool may_be_exact);
     // Files the shadow side of a clip object (step 3 of AssignObjectToCells).
     void AssignShadow(const tvk::CellFiling& filing);
     // After a search: the passing cells take the object (or its shadow) if it passes their
     // planes, the others only when it links to their mesh.
-    void FileInCells(const tvk::CellFiling& filing, bool shadow);
+    // `exact`: the search found the cells whose planes hold their faces by their exact boxes.
+    void FileInCells(const tvk::CellFiling& filing, bool shadow, bool exact);
     void Register(ClipObject* object);
     void Unregister(ClipObject* object);
     void AddObjectsFromCell(uint32_t type, const BOUNDING_VOLUME* box, Cell* cell, ClipList& out);
@@ -214,6 +224,8 @@ private:
     std::vector<uintptr_t> m_search_result;
     // The same search as bits, one a cell in list order (filing's form).
     std::vector<uint64_t> m_search_bits;
+    // The cells' exact boxes, made with the box groups, which filing searches where it can.
+    tvk::CellBoxes m_cell_boxes;
     const ObjectList* m_world_objects = nullptr;
     const ClipList* m_world_lights = nullptr;
     // The boxes of the registered world lights, for the light query outside the cells.

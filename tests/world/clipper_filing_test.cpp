@@ -262,3 +262,130 @@ TEST_F(ClipperFilingTest, MovesFileObjectsAndAnswerQueriesAsPinned)
     EXPECT_LT(scattered_depth, deepest_crowd) << "scattering the crowd merges it again";
     EXPECT_EQ(digest.hash, 0x9f56bc0ffeb468e9ull) << "as pinned (hex " << std::hex << digest.hash << ")";
 }
+
+namespace {
+
+// A room whose hull cuts one corner off with a seventh plane (its planes still hold its faces), or
+// whose +x wall leans inwards (they do not).
+class CutRoom : public BoxMesh {
+public:
+    CutRoom(uint32_t id, const VECTOR3& min, const VECTOR3& max, bool leaning)
+        : BoxMesh(id, min, max, ClipObject::MESH_FLAG_CELL), m_min(min), m_max(max), m_leaning(leaning)
+    {
+    }
+    void ComputeConvexHull(std::vector<PLANE>& planes) override
+    {
+        BoxMesh::ComputeConvexHull(planes);
+        if (!m_leaning) {
+            const float r = 1.0f / std::sqrt(2.0f);
+            planes.push_back(tvk::test::MakePlane(VECTOR3(-r, 0, -r), (m_max.x + m_max.z - 5.0f) * r));
+            return;
+        }
+        const float length = std::sqrt(1.04f);
+        for (PLANE& plane : planes)
+            if (plane.n.x == -1.0f) plane = tvk::test::MakePlane(VECTOR3(-1.0f / length, -0.2f / length, 0), m_max.x / length);
+    }
+
+private:
+    VECTOR3 m_min, m_max;
+    bool m_leaning;
+};
+
+// Two rooms of plain boxes, one cut, one leaning; with `far_cell` one more cell beyond the range
+// where the cells' exact boxes stand in for the quantised search, so that every object of that
+// level is filed through the quantised search alone.
+struct MixedRooms {
+    explicit MixedRooms(bool far_cell)
+    {
+        uint32_t id = 1;
+        for (int i = 0; i < 4; ++i) {
+            const VECTOR3 min(float(i % 2) * kRoom, 0, float(i / 2) * kRoom), max = min + VECTOR3(kRoom, kHeight, kRoom);
+            world.AddObjectToWorld(i < 2 ? new BoxMesh(id, min, max, ClipObject::MESH_FLAG_CELL) : new CutRoom(id, min, max, i == 3), true);
+            ++id;
+        }
+        std::mt19937 random(43);
+        std::uniform_real_distribution<float> across(-3.0f, 2 * kRoom + 3.0f), up(-1.0f, kHeight + 1.0f), size(0.1f, 3.0f);
+        id = 100;
+        for (int i = 0; i < 400; ++i) {
+            VECTOR3 min(across(random), up(random), across(random));
+            // Some on a wall exactly, where the cells' bounds are included; one far beyond range.
+            if (i % 9 == 0) min.x = kRoom;
+            if (i % 13 == 0) min.z = kRoom - 1.0f;
+            if (i == 200) min.x = 265000.0f;
+            const float extent = size(random);
+            auto* mover = new BoxMesh(id++, min, min + VECTOR3(extent, extent * 0.5f, extent));
+            world.AddObjectToWorld(mover, true);
+            movers.push_back(mover);
+        }
+        if (far_cell)
+            world.AddObjectToWorld(new BoxMesh(id++, VECTOR3(300000, 0, 0), VECTOR3(300020, kHeight, kRoom), ClipObject::MESH_FLAG_CELL), true);
+        WorldClipper& clipper = world.GetWorldClipper();
+        clipper.SetActive(true);
+        clipper.DynamicInitialization(world.GetObjectList());
+        clipper.SetShadowDirection(Normalize(VECTOR3(0.3f, -1, 0.2f)));
+    }
+
+    // The rooms' lists and trees, and the objects' cells, by owner id.
+    uint64_t State()
+    {
+        Digest digest;
+        for (Cell* cell : world.GetWorldClipper().GetCellList()) {
+            if (cell->GetOwnerID() > 4) continue;
+            digest.Add(cell->GetOwnerID());
+            AddEntries(digest, cell->GetObjectList());
+            AddEntries(digest, cell->GetShadowObjectList());
+            AddTree(digest, *cell->GetObjectTree());
+        }
+        for (ClipObject* object : movers)
+            for (SimpleListDynamic<Cell*, 1, 0>* list : {&object->GetCellList(), &object->GetShadowCellList()}) {
+                digest.Add(uint64_t(list->GetCount()));
+                for (Cell* cell : *list) digest.Add(cell->GetOwnerID());
+            }
+        return digest.hash;
+    }
+
+    tvk::test::ObjectStatics statics;
+    World world{true};
+    std::vector<BoxMesh*> movers;
+};
+
+}  // namespace
+
+// The states of a seeded run of moves through the rooms, and how many filings went to the cut and
+// the leaning room. (The objects file themselves in the current world, so one level at a time.)
+struct ExactSearchRun {
+    std::vector<uint64_t> states;
+    int in_cut = 0, in_leaning = 0;
+};
+
+ExactSearchRun RunMixedRooms(bool far_cell)
+{
+    ExactSearchRun run;
+    MixedRooms rooms(far_cell);
+    run.states.push_back(rooms.State());
+    std::mt19937 random(47);
+    std::uniform_real_distribution<float> across(-3.0f, 2 * kRoom + 3.0f), up(-1.0f, kHeight + 1.0f);
+    for (int step = 0; step < 3000; ++step) {
+        BoxMesh* mover = rooms.movers[size_t(step * 7919) % rooms.movers.size()];
+        VECTOR3 centre(across(random), up(random), across(random));
+        // Against a wall exactly, now and then.
+        if (step % 11 == 0) centre.x = kRoom + 0.5f * (mover->GetBoundingVolume()->max.x - mover->GetBoundingVolume()->min.x);
+        mover->MoveTo(centre);
+        if ((step + 1) % 250 == 0) run.states.push_back(rooms.State());
+        for (Cell* cell : mover->GetCellList()) {
+            run.in_cut += cell->GetOwnerID() == 3 ? 1 : 0;
+            run.in_leaning += cell->GetOwnerID() == 4 ? 1 : 0;
+        }
+    }
+    return run;
+}
+
+TEST(ClipperExactSearch, FilesEveryObjectAsTheQuantisedSearchAlone)
+{
+    const ExactSearchRun exact = RunMixedRooms(false);
+    const ExactSearchRun quantised = RunMixedRooms(true);
+    ASSERT_EQ(exact.states.size(), quantised.states.size());
+    for (size_t i = 0; i < exact.states.size(); ++i) EXPECT_EQ(exact.states[i], quantised.states[i]) << "state " << i;
+    EXPECT_GT(exact.in_cut, 100);
+    EXPECT_GT(exact.in_leaning, 100);
+}
