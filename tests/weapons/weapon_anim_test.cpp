@@ -12,6 +12,7 @@
 #include "anim/asNodeAnimationAnimableObject.h"
 #include "anim/asWeaponAnimationMixer.h"
 #include "foundation/CRC32.h"
+#include "foundation/RndGen.h"
 #include "foundation/math/QuatFunctions.h"
 #include "objects/ControllableObject.h"
 #include "support/AnimFixture.h"
@@ -468,6 +469,21 @@ TEST_F(WeaponAnimTest, TheMovementReadsTheBreathFromTheFirstPersonMixersClips)
     still.Init(&weapon);
     for (int i = 0; i < 10; ++i) still.AdvanceTime(0.1f);
     EXPECT_EQ(still.GetPinPositionDelta().y, 0.0f) << "an AI's weapon does not breathe in first person";
+    wsWeaponMovement::ResetStatics();
+}
+
+// The movement only reads its clips' poses: the shared generator, which a seeded run's AI draws
+// from, is where it was, whichever clips the weapon has.
+TEST_F(WeaponAnimTest, TheMovementsClipLookupsDrawNothingFromTheSharedGenerator)
+{
+    g_global_rnd.Seed(7);
+    RndGenMersenne untouched(7);
+    wsWeaponMovement movement;
+    movement.Init(&weapon);
+    movement.MeasureAimPoses(CalcStringCRC32("pin_point"), nullptr);
+    for (int i = 0; i < 10; ++i) movement.AdvanceTime(0.1f);
+    EXPECT_NE(movement.GetPinPositionDelta().y, 0.0f) << "the breath was read";
+    EXPECT_EQ(g_global_rnd.Rand(), untouched.Rand());
     wsWeaponMovement::ResetStatics();
 }
 
