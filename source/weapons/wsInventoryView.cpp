@@ -25,8 +25,7 @@ namespace {
 const uint32_t kPinPoint = CalcStringCRC32("pin_point");
 const uint32_t kRightHandPin = CalcStringCRC32("pin_R_hand");
 const uint32_t kPinCam = CalcStringCRC32("pin_cam");
-// The obstacle clip's speed and the bolt nodes' first update after a weapon is built.
-constexpr float kHideObstacleSpeed = 0.3f;
+// The bolt nodes' first update after a weapon is built.
 constexpr float kBoltUpdateDelay = 0.01f;
 
 // The world's current camera, or null.
@@ -89,9 +88,9 @@ void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile*
     m_weapon_mixer->PlayAnimationV(0, 1, "default");
     wsWeapon* weapon = AsWeapon(item);
     if (weapon) weapon->PlayItemsAnimation();
-    // The pull-back before an obstacle runs on its own layer, still until the obstacle mode
-    // gives it weight.
-    m_weapon_mixer->PlayAnimationExV(kHideObstacleSpeed, 0.0f, 0.0f, false, 1, 1, "hide_obstacle");
+    // No "hide_obstacle" here: played as a one-shot it takes the whole pose at once and would pull
+    // the weapon away for its length after every build (a change, a strike's end). The obstacle
+    // mode plays it while it is on the stack.
     m_weapon_mixer->AdvanceTime(0.0f);
     if (weapon) {
         if (init_movement) m_weapon_movement->Init(weapon);

@@ -156,7 +156,8 @@ private:
     }
     // The first clip of that category in the weapon mixer's descriptor. An update asks for the
     // same few categories several times a frame: the answers are kept while the descriptor is
-    // the same, ready, and of the same size.
+    // the same, ready, and of the same size. Found in order, not drawn: a lookup that only reads
+    // a pose must leave the shared generator, and with it a seeded run's AI, as it was.
     const asAnimation* Clip(const char* category)
     {
         asAnimationMixer* mixer = Mixer();
@@ -173,7 +174,9 @@ private:
         }
         for (const CachedClip& cached : m_cache)
             if (cached.category == category) return cached.clip;
-        const int32_t index = mixer->GetAnimationIndex(1, category);
+        const int32_t categoryIndex = current->GetCategoryIndex(category);
+        int32_t index = -1, found = 0;
+        if (categoryIndex != -1) current->GetAnimationIndices(1, found, &index, 1, &categoryIndex);
         const asAnimationDescription* description = index == -1 ? nullptr : current->GetAnimationDescription(index);
         const asAnimation* clip = description && !description->clip.isNull() ? description->clip.get() : nullptr;
         if (ready) m_cache.push_back({category, clip});

@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/asNodeAnimationAnimableObject.h"
 #include "anim/asWeaponAnimationMixer.h"
 #include "foundation/CRC32.h"
+#include "foundation/RndGen.h"
 #include "foundation/math/QuatFunctions.h"
 #include "objects/ControllableObject.h"
 #include "support/AnimFixture.h"
 #include "support/LogCapture.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponPlayerHost.h"
+#include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponMovement.h"
@@ -468,6 +471,47 @@ TEST_F(WeaponAnimTest, TheMovementReadsTheBreathFromTheFirstPersonMixersClips)
     still.Init(&weapon);
     for (int i = 0; i < 10; ++i) still.AdvanceTime(0.1f);
     EXPECT_EQ(still.GetPinPositionDelta().y, 0.0f) << "an AI's weapon does not breathe in first person";
+    wsWeaponMovement::ResetStatics();
+}
+
+// Building a local player's first-person weapon leaves it in its "default" pose, with nothing
+// played over it: the obstacle's pull-back ("hide_obstacle") comes only while the obstacle mode
+// asks for it, not for a clip's length after every build (a change, a strike's end).
+TEST_F(WeaponAnimTest, BuildingTheFirstPersonWeaponLeavesItInItsDefaultPose)
+{
+    Actor player;
+    player.setInputType(INPUT_LOCAL_PLAYER);
+    wsInventory inventory;
+    inventory.SetOwner(&player);
+    HeldWeapon held;
+    held.Initialize();
+    held.SetFPMesh("models\\figure.msh");
+    held.SetAnimationDescriptor("anims/rifle.def");
+    held.SetOwner(&player);
+    inventory.ConstructAnimation(&held, true, nullptr);
+    asAnimationMixer* built = inventory.GetWeaponMixer();
+    ASSERT_NE(built, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(built->GetPlayingAnimationType(), asAnimationMixer::AM_MASTER);
+        EXPECT_EQ(built->GetPlayingAnimationIndex(), built->GetAnimationIndex(1, "default"));
+        built->AdvanceTime(0.1f);
+    }
+    held.SetOwner(nullptr);
+}
+
+// The movement only reads its clips' poses: the shared generator, which a seeded run's AI draws
+// from, is where it was, whichever clips the weapon has.
+TEST_F(WeaponAnimTest, TheMovementsClipLookupsDrawNothingFromTheSharedGenerator)
+{
+    g_global_rnd.Seed(7);
+    RndGenMersenne untouched(7);
+    wsWeaponMovement movement;
+    movement.Init(&weapon);
+    movement.MeasureAimPoses(CalcStringCRC32("pin_point"), nullptr);
+    for (int i = 0; i < 10; ++i) movement.AdvanceTime(0.1f);
+    EXPECT_NE(movement.GetPinPositionDelta().y, 0.0f) << "the breath was read";
+    EXPECT_EQ(g_global_rnd.Rand(), untouched.Rand());
     wsWeaponMovement::ResetStatics();
 }
 

@@ -2,7 +2,7 @@
 // the root bone the clips move, the bolt's or slide's bone, the muzzle pin at the muzzle and the
 // round and shell blocks, at a bolt-action rifle's and a pistol's length; their descriptors give
 // every clip the weapon asks for by name, read through the animation loader, and the shots and
-// reloads work the action; the weapon and bullet files carry the values, and every file
+// reloads work the action; the movement clips move the grip and the view a little; the weapon and bullet files carry the values, and every file
 // the weapons' files name is in the data root.
 #include <gtest/gtest.h>
 
@@ -43,9 +43,9 @@ struct DemoWeapon {
     const char* name;    // its folder under "Models\Weapons\" and "anim\weapons\"
     const char* action;  // the bolt's or slide's bone
     float shortest, longest;
-    int32_t dummies;  // the muzzle pin, and the rifle's grip and view points of its movement clips
+    int32_t dummies;  // the muzzle pin, and the grip and view points of the movement clips
 };
-const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f, 3}, {"pistol", "slide", 0.15f, 0.25f, 1}};
+const DemoWeapon kWeapons[] = {{"rifle_bolt", "bolt", 1.0f, 1.2f, 3}, {"pistol", "slide", 0.15f, 0.25f, 3}};
 
 // The names the weapon plays (its shots, reloads, showing, hiding, aiming and idling), those the
 // action's node animations and the other reloads ask for, and the pose held while sprinting.
@@ -188,6 +188,77 @@ TEST(WeaponClips, EveryNameTheWeaponPlaysIsAClipOfItsDescriptorAndTheShotsWorkTh
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(open->GetNodeCount(), 1);
         EXPECT_GT(travel("default_last", 0.5f), kOpen);
+    }
+}
+
+// The first-person movement's clips: the reference, the breath and the run of both weapons, the
+// rifle's sprint, jumps and crouches, and its four aim poses.
+const char* const kMovementClips[] = {"movement_default", "movement_breath", "movement_run"};
+const char* const kRifleMovementClips[] = {"movement_sprint",  "movement_jump_up",        "movement_jump_fly",
+                                           "movement_jump_down", "movement_stand_2_crouch", "movement_crouch_2_stand"};
+const char* const kAimPoses[] = {"move_left", "move_right", "move_up", "move_down"};
+
+// The movement clips key the weapon's grip ("pin_point") and the view ("pin_cam") and move them a
+// few centimetres at most; an aim pose is the grip leaned a little away from where "default" holds
+// it (the movement takes the pose as that rest less the pose's grip).
+TEST(WeaponClips, TheMovementClipsMoveTheGripAndTheViewALittle)
+{
+    const uint32_t grip = CalcStringCRC32("pin_point"), view = CalcStringCRC32("pin_cam");
+    for (const DemoWeapon& w : kWeapons) {
+        SCOPED_TRACE(w.name);
+        const bool rifle = std::string(w.name) == "rifle_bolt";
+        AnimFixture fixture;
+        const MeshContainer* model = fixture.DemoMesh(ClipFolder(w), ModelPath(w, true));
+        const std::string path = std::string("anim\\weapons\\") + w.name + "\\" + w.name + ".def";
+        SPtrReference<asAnimationDescriptor> descriptor = fixture.managers.descriptors->create(path.c_str());
+        ASSERT_FALSE(descriptor.isNull());
+        descriptor->LoadAllAnimations();
+        ASSERT_TRUE(fixture.settle());
+        const auto clipOf = [&](const char* name) -> const asAnimation* {
+            const int32_t category = descriptor->GetCategoryIndex(name);
+            int32_t index = -1, found = 0;
+            if (category >= 0) descriptor->GetAnimationIndices(1, found, &index, 1, &category);
+            const asAnimationDescription* d = descriptor->GetAnimationDescription(index);
+            return d && !d->clip.isNull() && d->clip->state() == ResourceOwner::State::Loaded ? d->clip.get() : nullptr;
+        };
+        std::vector<const char*> names(std::begin(kMovementClips), std::end(kMovementClips));
+        if (rifle) names.insert(names.end(), std::begin(kRifleMovementClips), std::end(kRifleMovementClips));
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const asAnimation* clip = clipOf(name);
+            ASSERT_NE(clip, nullptr);
+            for (int step = 0; step <= 20; ++step) {
+                const float at = clip->GetAnimationLength() * float(step) / 20.0f;
+                for (const uint32_t node : {grip, view}) {
+                    VECTOR3 position;
+                    QUAT turn;
+                    ASSERT_TRUE(clip->GetPositionAndRotation(node, at, position, turn));
+                    EXPECT_LT(mtLength(position), 0.05f) << at << " s";
+                }
+            }
+        }
+
+        // The grip where "default" holds the weapon: the root's key and the grip's rest below it.
+        const asAnimation* held = clipOf("default");
+        ASSERT_NE(held, nullptr);
+        VECTOR3 root;
+        QUAT unused;
+        ASSERT_TRUE(held->GetPositionAndRotation(CalcStringCRC32("weapon"), 0.0f, root, unused));
+        const VECTOR3 rest = root + RestPosition(*model, model->GetIndex("pin_point"));
+        for (const char* name : kAimPoses) {
+            SCOPED_TRACE(name);
+            const asAnimation* pose = clipOf(name);
+            if (!rifle) {
+                EXPECT_EQ(pose, nullptr) << "the pistol leans no way";
+                continue;
+            }
+            ASSERT_NE(pose, nullptr);
+            VECTOR3 position;
+            ASSERT_TRUE(pose->GetPositionAndRotation(grip, 0.0f, position, unused));
+            const float lean = mtLength(rest - position);
+            EXPECT_GT(lean, 0.005f);
+            EXPECT_LT(lean, 0.03f);
+        }
     }
 }
 

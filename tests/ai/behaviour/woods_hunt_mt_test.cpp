@@ -30,7 +30,7 @@ namespace {
 
 // World seconds each run plays: the hunt as far as the first bite and its end, and the shorter
 // runs that only compare the deer's grazing and flight. The run is the same in every build (fixed
-// step, seed, input script): the first bite lands at 38.8 s, so the sanitized builds, which play
+// step, seed, input script): the first bite lands at 40.3 s, so the sanitized builds, which play
 // the woods several times slower, stop at 45 s.
 constexpr int kHuntSeconds = kSanitizedBuild ? 45 : 58;
 constexpr int kDeerSeconds = 40;
