@@ -245,8 +245,11 @@ bool AIBot::LoadBehaviours(scStream& stream)
         m_behaviour = BindSavedBehaviour(type);
         if (!m_behaviour || !LoadBehaviourRecord(stream)) return false;
     }
-    uint8_t hl_type = 0;
-    if (!ReadUInt8(stream, m_hl_state) || !ReadUInt8(stream, hl_type)) return false;
+    // The high-level state is also the mood whose tuning blocks the bound mood reads: a state past
+    // the last mood would leave it without any.
+    uint8_t hl_state = 0, hl_type = 0;
+    if (!ReadUInt8(stream, hl_state) || !ReadUInt8(stream, hl_type) || hl_state > kHLAlerted) return false;
+    m_hl_state = hl_state;
     UnbindHLBehaviour();
     if (hl_type == 0) return true;
     // Binding starts the mood, and a mood's start chooses anew; the loaded bot resumes the action

@@ -192,6 +192,7 @@ TEST(AIBotSave, ALoadedRecordHoldsOnlyWhatTheBotCanTake)
          }},
         {"a behaviour no class serves", [](BotRecord& r) { r.behaviour = AIBT_CLOSE_COMBAT; }},
         {"a mood behaviour no class serves", [](BotRecord& r) { r.hl_type = 1; }},
+        {"a high-level state past the last mood", [](BotRecord& r) { r.hl_state = AIBot::kHLAlerted + 1; }},
     };
     BotWorld w;
     w.AddPlayer(1, VECTOR3(0.0f));
