@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -377,6 +378,21 @@ int DarkestAround(const Screenshot& picture, int x, int y, int r)
     return darkest;
 }
 
+// The planks' usual brightness round (x, y): the median sum of the channels on a ring of radius
+// `r`, outside a hit mark, so that a seam or two on it do not count.
+int PlanksAround(const Screenshot& picture, int x, int y, int r)
+{
+    std::vector<int> ring;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+            const uint8_t* p = &picture.rgb[(size_t(y + dy) * picture.width + size_t(x + dx)) * 3];
+            ring.push_back(int(p[0]) + int(p[1]) + int(p[2]));
+        }
+    std::nth_element(ring.begin(), ring.begin() + ptrdiff_t(ring.size() / 2), ring.end());
+    return ring[ring.size() / 2];
+}
+
 // The picture just before the shot is the player's view: the crosshair's middle lies on the crate,
 // whose planks (red over blue) fill the place the bullet strikes.
 TEST(YardPlayerDemo, BeforeTheShotThePlayersViewShowsTheCrateWhereItWillBeStruck)
@@ -405,14 +421,19 @@ TEST(YardPlayerDemo, BeforeTheShotThePlayersViewShowsTheCrateWhereItWillBeStruck
     EXPECT_GE(planks, 20) << "the crate's planks at " << x << "," << y;
 }
 
-// A hit mark's middle darkens its place to less than this part of what it was: the planks' darkest
-// there (a seam) is about 150 of 765, the hole's middle about 40.
+// A hit mark's middle is darker than this part of the planks round it: the planks' darkest (a seam)
+// is about three quarters of their usual brightness, the hole's middle about a quarter.
 constexpr float kMarkedPart = 0.6f;
+// The ring the planks are read on lies this many pixels from the place struck, clear of the mark.
+constexpr int kPlanksRing = 9;
 
 // The pictures after the shot, with the view still on the crate (the look upwards comes a second
-// later), show the bullet's mark: where the bullet struck, the picture is darker than the picture
-// before the shot, which showed the crate's planks there. (A mark drawn in the plane of the crate's
-// face lost the depth test to the face and never showed, although the log said it was built.)
+// later), show the bullet's mark: where the bullet struck, the picture is darker than the planks
+// round it, and the picture before the shot showed no such spot there. Each picture is judged
+// against its own planks: the fire's light follows one flame at a time and leaves the crate lit by
+// the rest alone for a frame when that flame dies, so two pictures' brightness cannot be compared.
+// (A mark drawn in the plane of the crate's face lost the depth test to the face and never showed,
+// although the log said it was built.)
 TEST(YardPlayerDemo, AfterTheShotThePlayersViewShowsTheBulletsMarkWhereItStruck)
 {
     if (!kPixelsChecked) GTEST_SKIP() << "pictures are judged in the normal build";
@@ -433,9 +454,12 @@ TEST(YardPlayerDemo, AfterTheShotThePlayersViewShowsTheBulletsMarkWhereItStruck)
 
     int x = 0, y = 0;
     ASSERT_TRUE(Project(run.shots[size_t(after)], seen_after.camera, seen_after.ahead, struck_crate.point, x, y));
-    const int unmarked = DarkestAround(run.shots[size_t(before)], x, y, 1);
-    const int marked = DarkestAround(run.shots[size_t(after)], x, y, 1);
-    EXPECT_LT(float(marked), kMarkedPart * float(unmarked)) << "the mark at " << x << "," << y;
+    const Screenshot& unmarked = run.shots[size_t(before)];
+    const Screenshot& marked = run.shots[size_t(after)];
+    EXPECT_GE(float(DarkestAround(unmarked, x, y, 1)), kMarkedPart * float(PlanksAround(unmarked, x, y, kPlanksRing)))
+        << "no mark before the shot at " << x << "," << y;
+    EXPECT_LT(float(DarkestAround(marked, x, y, 1)), kMarkedPart * float(PlanksAround(marked, x, y, kPlanksRing)))
+        << "the mark at " << x << "," << y;
 }
 
 }  // namespace
