@@ -7,7 +7,9 @@
 // pick-up test with its hold-off and distance checks; then the after-advance mark). The peer
 // loops over a struct array of positions, ground normals and matrices doing the same alignment
 // check (the target angles from the normal and the heading, against the angles of the matrix) and
-// the same hold-off and distance tests.
+// the same hold-off and distance tests. Ours keeps the inputs of its last check that found the
+// item turned (the normal and the matrix's turn rows) and works the angles out again only when they
+// change, which at rest they never do; the plain loop works them out every frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -388,6 +388,9 @@ private:
     VECTOR3 FallStep(float dt, const VECTOR3& position);
     // Turns the item towards the ground's normal; true while it was still turning.
     bool AlignToGround(float dt);
+    // Whether the matrix's turn rows and the ground normal are, bit for bit, those the last
+    // check found turned to the ground.
+    bool TurnedAsChecked() const;
     // Whether writing the matrix the item has would change nothing: its last placement in the
     // world filed it by the box it has now, at the matrix it has now, and backs nothing up.
     bool LiesAsFiled();
@@ -431,6 +434,14 @@ private:
     BaseObject* m_custom_spawner = nullptr;  // receives "OnPickupItem"
     VECTOR3 m_ground_normal{0.0f, 1.0f, 0.0f};
     VECTOR3 m_velocity{0.0f, 0.0f, 0.0f};
+    // The inputs of the last ground check that found the item turned to its ground: the normal
+    // and the matrix's three turn rows. The check's angles are the costly part of a resting
+    // item's frame; the same inputs give the same answer, so they are not worked out again.
+    struct GroundTurn {
+        VECTOR3 normal;
+        VECTOR3 rows[3];
+        bool valid = false;
+    } m_ground_turn;
     // The matrix and box of the last SetCurrentMatrix, which filed the item in the world's cells
     // by that box when `in_world`. A resting item's fall writes its position again only when
     // something changed them since (a write in place, a new box), so it is not re-filed each frame.

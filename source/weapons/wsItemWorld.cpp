@@ -235,14 +235,26 @@ VECTOR3 wsItem::FallStep(float dt, const VECTOR3& position)
     return next;
 }
 
+bool wsItem::TurnedAsChecked() const
+{
+    if (!m_ground_turn.valid || !item_world::SameBits(m_ground_turn.normal, m_ground_normal)) return false;
+    const MATRIX4& matrix = GetCurrentMatrix();
+    return item_world::SameBits(m_ground_turn.rows[0], matrix.GetXVector()) &&
+           item_world::SameBits(m_ground_turn.rows[1], matrix.GetYVector()) &&
+           item_world::SameBits(m_ground_turn.rows[2], matrix.GetZVector());
+}
+
 bool wsItem::AlignToGround(float dt)
 {
+    // Everything below reads only the normal and the matrix's turn rows.
+    if (TurnedAsChecked()) return false;
+    const MATRIX4& matrix = GetCurrentMatrix();
     const VECTOR3& n = m_ground_normal;
-    const VECTOR3 d = GetDirection();
+    const VECTOR3& d = matrix.GetZVector();
     VECTOR3 right;
     VECTOR3 forward;
     if (item_world::SameAxis(d, n)) {
-        forward = Normalize(CrossProduct(GetRightVector(), n));
+        forward = Normalize(CrossProduct(matrix.GetXVector(), n));
         right = Normalize(CrossProduct(n, forward));
     } else {
         right = Normalize(CrossProduct(n, d));
@@ -250,10 +262,14 @@ bool wsItem::AlignToGround(float dt)
     }
     VECTOR3 target;
     MATRIX4(right, Normalize(n), forward, VECTOR3(0.0f, 0.0f, 0.0f)).GetRotation(target);
-    const VECTOR3 current = GetRotation();
+    VECTOR3 current;
+    matrix.GetRotation(current);
     const bool x_off = std::fabs(current.x - target.x) > item_world::kAngleReached;
     const bool z_off = std::fabs(current.z - target.z) > item_world::kAngleReached;
-    if (!x_off && !z_off) return false;
+    if (!x_off && !z_off) {
+        m_ground_turn = {n, {matrix.GetXVector(), matrix.GetYVector(), matrix.GetZVector()}, true};
+        return false;
+    }
     const float x = item_world::StepTowards(current.x, target.x, kTurnSpeedX * dt);
     const float z = item_world::StepRoll(current.z, target.z, kTurnSpeedZ * dt);
     if (!getAutorotate()) SetRotation(VECTOR3(x, current.y, z));

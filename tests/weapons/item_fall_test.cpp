@@ -177,6 +177,13 @@ public:
         matrix.SetTranslation(position);
         WriteCurrentMatrixInPlace(matrix);
     }
+    void TurnInPlace(const VECTOR3& angles)
+    {
+        MATRIX4 matrix = GetCurrentMatrix();
+        matrix.SetRotation(angles);
+        matrix.SetTranslation(GetPosition());
+        WriteCurrentMatrixInPlace(matrix);
+    }
     int writes = 0;
 };
 
@@ -238,6 +245,39 @@ TEST_F(ItemFallTest, ARestingItemIsNotPlacedAgainUntilSomethingMovesIt)
     EXPECT_NEAR(item->GetY(), 0.0f, 0.02f);
     item->AdvanceTime(kFallStep);
     EXPECT_EQ(filed_in(item), std::vector<uint32_t>{near_cell->GetID()});
+    item->discard(true);
+}
+
+// A resting item does not work its ground check out again while neither its turn nor its ground
+// changed: the same upright turn over other ground, or a turn written in place, is turned again.
+TEST_F(ItemFallTest, ATurnedItemTurnsToTheGroundAgainWhenItsGroundOrItsTurnChanges)
+{
+    ASSERT_TRUE(mesh_ready && ground_ready);
+    auto ground = Ground();
+    CountedItem* item = Spawn<CountedItem>(1.0f);
+    ASSERT_GT(FramesToRest(item, 60), 0);
+    for (int i = 0; i < 5; ++i) item->AdvanceTime(kFallStep);
+    item->writes = 0;
+    for (int i = 0; i < 5; ++i) item->AdvanceTime(kFallStep);
+    EXPECT_EQ(item->writes, 0) << "upright on flat ground: nothing to turn";
+    EXPECT_NEAR(item->GetUpVector().y, 1.0f, 1e-6f);
+
+    // Let go upright again where it lay, over a slope now: only the ground differs.
+    ground.reset();
+    const float slope = 0.5f;
+    auto sloped = Ground(slope);
+    item->discard(false);
+    item->SwitchToItem(item->GetPosition() + VECTOR3(0.0f, 0.5f, 0.0f), kUpright, kStill, nullptr);
+    ASSERT_NEAR(item->GetGroundNormal().y, std::cos(slope), 1e-3f);
+    for (int i = 0; i < 60; ++i) item->AdvanceTime(kFallStep);
+    EXPECT_FALSE(item->getFall());
+    ExpectNear(item->GetUpVector(), item->GetGroundNormal(), 1e-3f);
+
+    // Stood upright by a write in place, it turns back to the slope.
+    item->TurnInPlace(VECTOR3(0.0f, 0.0f, 0.0f));
+    ASSERT_NEAR(item->GetUpVector().y, 1.0f, 1e-6f);
+    for (int i = 0; i < 10; ++i) item->AdvanceTime(kFallStep);
+    ExpectNear(item->GetUpVector(), item->GetGroundNormal(), 1e-3f);
     item->discard(true);
 }
 
