@@ -135,6 +135,41 @@ TEST_F(TvkAnim, RecipesTheEngineWouldRefuseAreRefusedWithTheirLine)
     EXPECT_EQ(Run("clip 30 2\nnode spine\npos 0 0 0 0\nrot 0 0 0 0\n", "anims/fits.ani", nullptr, {"--mesh", mesh}), 0);
 }
 
+// One clip may move two meshes (a weapon and the animal of a paired defence): each node must be in
+// one of them.
+TEST_F(TvkAnim, AClipOverTwoMeshesTakesTheNodesOfEither)
+{
+    fixture.meshes.Write("models/figure.msh", FigureMesh());
+    fixture.meshes.Write("models/chain.msh", ChainMesh(2));
+    const fs::path root = fixture.meshes.materials.harness.roots.data().path();
+    const std::string figure = (root / "models/figure.msh").string(), chain = (root / "models/chain.msh").string();
+    const std::string both = "clip 30 2\nnode spine\npos 0 0 0 0\nrot 0 0 0 0\nnode bone1\npos 0 0 0 0\nrot 0 0 0 0\n";
+    EXPECT_EQ(Run(both, "anims/pair.ani", nullptr, {"--mesh", figure, "--mesh", chain}), 0);
+    asAnimation pair("anims/pair.ani", 2, false);
+    ASSERT_TRUE(pair.Load(false));
+    EXPECT_EQ(pair.GetNodeCount(), 2);
+
+    struct Case {
+        std::string recipe;
+        std::vector<std::string> more;
+        const char* said;
+    };
+    const Case cases[] = {
+        {both, {"--mesh", figure}, "line 5: the mesh figure.msh has no node \"bone1\""},
+        {both + "node tail\npos 0 0 0 0\nrot 0 0 0 0\n", {"--mesh", figure, "--mesh", chain},
+         "line 8: none of the meshes figure.msh, chain.msh has the node \"tail\""},
+        {both, {"--mesh", figure, "--mesh", (root / "models/none.msh").string()}, "cannot read the mesh"},
+        {both, {"--mesh", figure, "--mesh"}, "usage"},
+        {both, {"--mesh", figure, "--meshes", chain}, "usage"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        EXPECT_EQ(Run(c.recipe, "anims/refused.ani", &said, c.more), 1) << c.said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.said << " said: " << said;
+        EXPECT_FALSE(fs::exists(root / "anims/refused.ani")) << c.said;
+    }
+}
+
 // The demo's figure plays its descriptor's clips: waving, the tip of its right arm (the dummy
 // "hand_tip") is above the shoulder at some of five times a fifth of the clip apart and below it at
 // others; the delta clip "nod" bows the head.

@@ -7,6 +7,7 @@
 
 #include "foundation/CRC32.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/wsBullet.h"
 #include "weapons/wsBulletAmmoInfo.h"
 
 namespace tvk::test {

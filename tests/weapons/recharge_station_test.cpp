@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kRifleRounds = "b\\rifle_rounds.xml";  // category "rifle", capped at 90
 constexpr const char* kWideRounds = "b\\wide_rounds.xml";    // category "wide", capped at 200
-constexpr const char* kFrag = "b\\frag.xml";
+constexpr const char* kStationFrag = "b\\frag.xml";
 
 // What the spawners above the items hear, and the game's statistics and difficulty.
 class TakeRecorder : public ItemSpawnerLink, public ActorGameHost {
@@ -99,7 +99,7 @@ protected:
         files.write("b/frag.xml", ItemXml("bullet", "bullet_type=\"explosive\""));
         Cap(kRifleRounds, 90);
         Cap(kWideRounds, 200);
-        Cap(kFrag, 5);
+        Cap(kStationFrag, 5);
         auto* properties = new StationTakerProperties(&owner);
         properties->CreateHud();
         owner.SetActorProperties(properties);
@@ -270,7 +270,7 @@ TEST_F(RechargeStationTest, GrenadesAreGivenButATakeOfOnlyGrenadesIsRefused)
     const int32_t expected[] = {2, 4, 5, 5};
     for (int32_t after : expected) {
         EXPECT_FALSE(box->PickUpItem(&owner));
-        EXPECT_EQ(inv().GetBulletCount(kFrag), after);
+        EXPECT_EQ(inv().GetBulletCount(kStationFrag), after);
         EXPECT_TRUE(box->IsItem()) << "a refused take leaves the station";
         EXPECT_EQ(UseInfo(), "#" + std::to_string(wsRechargeStation::kNothingToRechargeText));
         ClearUseInfo();

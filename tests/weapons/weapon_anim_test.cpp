@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FirstPersonHost.h"
 #include "actors/Actor.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
@@ -37,21 +38,6 @@ public:
 private:
     bool IsOwnerFirstPerson() override { return true; }
     bool IsHostileActorNear() override { return hostile_near; }
-};
-
-// The inventory as the weapon sees it: it holds the weapon and has the first-person mixer.
-class FirstPersonHost : public WeaponPlayerHost {
-public:
-    FirstPersonHost() { Install(this); }
-    ~FirstPersonHost() override { Install(nullptr); }
-    FirstPersonHost(const FirstPersonHost&) = delete;
-    FirstPersonHost& operator=(const FirstPersonHost&) = delete;
-    bool HasInventory(ControllableObject*) override { return true; }
-    wsItem* GetActiveItem(ControllableObject*) override { return weapon; }
-    asAnimationMixer* GetWeaponMixer(ControllableObject*) override { return mixer; }
-
-    wsItem* weapon = nullptr;
-    asAnimationMixer* mixer = nullptr;
 };
 
 ClipDescription ArmClip(float seconds)

@@ -2,7 +2,8 @@
 // the root bone the clips move, the bolt's or slide's bone, the muzzle pin at the muzzle and the
 // round and shell blocks, at a bolt-action rifle's and a pistol's length; their descriptors give
 // every clip the weapon asks for by name, read through the animation loader, and the shots and
-// reloads work the action; the movement clips move the grip and the view a little; the weapon and bullet files carry the values, and every file
+// reloads work the action; the movement clips move the grip and the view a little; the rifle's
+// defence clips move the rifle and the wolf together; the weapon and bullet files carry the values, and every file
 // the weapons' files name is in the data root.
 #include <gtest/gtest.h>
 
@@ -260,6 +261,60 @@ TEST(WeaponClips, TheMovementClipsMoveTheGripAndTheViewALittle)
             EXPECT_LT(lean, 0.03f);
         }
     }
+}
+
+// The rifle's defence against the wolf: it comes up ("defense_down"), holds the wolf with one clip
+// that keys the rifle's root bone and every bone of the wolf's skeleton (the wolf plays the same
+// clip), loses with another such clip, and comes down again ("defense_up"); each clip starts where
+// the one before it leaves the rifle. No other animal has a pair.
+TEST(WeaponClips, TheRiflesDefenseIsOneClipForTheRifleAndTheWolf)
+{
+    AnimFixture fixture;
+    const MeshContainer* rifle = fixture.DemoMesh("anim/weapons/rifle_bolt", "Models/weapons/rifle_bolt/rifle_bolt_fp.msh");
+    const MeshContainer* wolf = fixture.DemoMesh("anim/weapons/rifle_bolt/wolf", "Models/animals/wolf/wolf.msh");
+    SPtrReference<asAnimationDescriptor> descriptor =
+        fixture.managers.descriptors->create("anim\\weapons\\rifle_bolt\\rifle_bolt.def");
+    ASSERT_FALSE(descriptor.isNull());
+    descriptor->LoadAllAnimations();
+    ASSERT_TRUE(fixture.settle());
+    const auto clipOf = [&](const char* name, const char* attacker) -> const asAnimation* {
+        int32_t categories[2] = {descriptor->GetCategoryIndex(name), attacker ? descriptor->GetCategoryIndex(attacker) : 0};
+        if (categories[0] < 0 || categories[1] < 0) return nullptr;
+        int32_t index = -1, found = 0;
+        descriptor->GetAnimationIndices(1, found, &index, attacker ? 2 : 1, categories);
+        const asAnimationDescription* d = descriptor->GetAnimationDescription(index);
+        return d && !d->clip.isNull() && d->clip->state() == ResourceOwner::State::Loaded ? d->clip.get() : nullptr;
+    };
+    const uint32_t root = CalcStringCRC32("weapon");
+    const auto rifleAt = [&](const asAnimation* clip, float at) {
+        VECTOR3 position(0.0f, 0.0f, 0.0f);
+        QUAT unused;
+        EXPECT_TRUE(clip->GetPositionAndRotation(root, at, position, unused));
+        return position;
+    };
+    const asAnimation* down = clipOf("defense_down", nullptr);
+    const asAnimation* up = clipOf("defense_up", nullptr);
+    ASSERT_TRUE(down && up);
+    for (const asAnimation* clip : {down, up})
+        for (int32_t n = 0; n < clip->GetNodeCount(); ++n) EXPECT_GE(rifle->GetIndex(clip->GetNode(n)->id), 0);
+    for (const char* name : {"defense", "defense_failed"}) {
+        SCOPED_TRACE(name);
+        const asAnimation* pair = clipOf(name, "wolf");
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(clipOf(name, "deer"), nullptr);
+        int32_t wolfNodes = 0;
+        for (int32_t n = 0; n < pair->GetNodeCount(); ++n) {
+            const uint32_t id = pair->GetNode(n)->id;
+            EXPECT_TRUE(rifle->GetIndex(id) >= 0 || wolf->GetIndex(id) >= 0) << "a node of the rifle or the wolf";
+            if (wolf->GetIndex(id) >= 0) ++wolfNodes;
+        }
+        EXPECT_TRUE(pair->NodeExists(root));
+        EXPECT_EQ(wolfNodes, 14) << "every bone of the wolf";
+        EXPECT_LT(mtLength(rifleAt(pair, 0.0f) - rifleAt(down, down->GetAnimationLength())), 1e-3f);
+    }
+    const asAnimation* hold = clipOf("defense", "wolf");
+    ASSERT_NE(hold, nullptr);
+    EXPECT_LT(mtLength(rifleAt(up, 0.0f) - rifleAt(hold, hold->GetAnimationLength())), 1e-3f);
 }
 
 std::string Lower(std::string text)

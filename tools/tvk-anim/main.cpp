@@ -2,7 +2,7 @@
 // readable recipe of keys, through the engine's own clip and event writers, and reads the clip back
 // through the engine's reader.
 //
-//   tvk-anim RECIPE OUTPUT.ani [--mesh FILE.msh]
+//   tvk-anim RECIPE OUTPUT.ani [--mesh FILE.msh]...
 //
 // A recipe has one directive a line; '#' starts a comment, blank lines are ignored, words are
 // separated by blanks and a word in double quotes may hold blanks:
@@ -25,8 +25,9 @@
 // Keys of each kind start at frame 0 and ascend; two or more end at the last frame (FRAMES - 1).
 // What the engine's reader would refuse is refused (a frame rate of 0, no frames, a node without
 // keys, frames that do not start at 0, do not ascend, or end before or after the last frame); with
-// --mesh a node the mesh file does not hold is an error. Exit status 0, or 1 with a message naming
-// the recipe's line.
+// --mesh a node that none of the mesh files holds is an error. One clip may move several meshes at
+// once (the first-person hands and weapon, or the weapon and the animal of a paired defence): each
+// mesh takes the nodes it has. Exit status 0, or 1 with a message naming the recipe's line.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -219,8 +220,8 @@ bool Check(const Recipe& recipe, std::string& error)
     return true;
 }
 
-// With --mesh: every node names an object of the mesh file.
-bool CheckAgainstMesh(const Recipe& recipe, const fs::path& meshPath, std::string& error)
+// Marks the recipe's nodes that the mesh file holds; false when it cannot be read.
+bool ReadMeshNodes(const fs::path& meshPath, const std::vector<NodeSpec>& nodes, std::vector<bool>& held)
 {
     tvk::platform::SetDataRoot(fs::absolute(meshPath).parent_path().string());
     tvk::platform::PathResolver::Invalidate();
@@ -230,28 +231,47 @@ bool CheckAgainstMesh(const Recipe& recipe, const fs::path& meshPath, std::strin
     MeshFile* mesh = manager.createAndLoad(name.c_str(), 1);
     if (!mesh) {
         manager.destroyAll();
-        return error = "cannot read the mesh " + meshPath.string(), false;
+        return false;
     }
     MeshContainer* container = MeshContainer::Create(mesh);
-    bool ok = true;
-    for (const NodeSpec& node : recipe.nodes) {
-        if (container && container->GetIndex(node.name.c_str()) != -1) continue;
-        error = "line " + std::to_string(node.line) + ": the mesh " + name + " has no node \"" + node.name + "\"";
-        ok = false;
-        break;
-    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (container && container->GetIndex(nodes[i].name.c_str()) != -1) held[i] = true;
     if (container) container->RemoveReference();
     MeshContainer::DestroyAll();
     manager.destroyAll();
-    return ok;
+    return true;
+}
+
+// With --mesh: every node names an object of one of the mesh files.
+bool CheckAgainstMeshes(const Recipe& recipe, const std::vector<fs::path>& meshes, std::string& error)
+{
+    std::vector<bool> held(recipe.nodes.size(), false);
+    for (const fs::path& mesh : meshes)
+        if (!ReadMeshNodes(mesh, recipe.nodes, held)) return error = "cannot read the mesh " + mesh.string(), false;
+    std::string names;
+    for (const fs::path& mesh : meshes) names += (names.empty() ? "" : ", ") + mesh.filename().string();
+    for (size_t i = 0; i < recipe.nodes.size(); ++i) {
+        if (held[i]) continue;
+        const NodeSpec& node = recipe.nodes[i];
+        const char* which = meshes.size() == 1 ? "the mesh " : "none of the meshes ";
+        const char* has = meshes.size() == 1 ? " has no node \"" : " has the node \"";
+        error = "line " + std::to_string(node.line) + ": " + which + names + has + node.name + "\"";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--mesh"))
-        return Fail("usage: tvk-anim RECIPE OUTPUT.ani [--mesh FILE.msh]");
+    std::vector<fs::path> meshes;
+    bool usage = argc < 3;
+    for (int i = 3; i < argc && !usage; i += 2) {
+        usage = i + 1 >= argc || std::string(argv[i]) != "--mesh";
+        if (!usage) meshes.emplace_back(argv[i + 1]);
+    }
+    if (usage) return Fail("usage: tvk-anim RECIPE OUTPUT.ani [--mesh FILE.msh]...");
     const fs::path recipePath = argv[1], output = fs::absolute(argv[2]);
     std::ifstream in(recipePath);
     if (!in) return Fail("cannot read " + recipePath.string());
@@ -263,7 +283,7 @@ int main(int argc, char** argv)
     g_is_editor_version = true;
     PhyWorld::GetInstance();
     int status = 0;
-    if (argc == 5 && !CheckAgainstMesh(recipe, argv[4], error)) status = Fail(recipePath.string() + ": " + error);
+    if (!meshes.empty() && !CheckAgainstMeshes(recipe, meshes, error)) status = Fail(recipePath.string() + ": " + error);
 
     if (status == 0) {
         // The engine writes and reads beside the output.
