@@ -1,5 +1,6 @@
 #include "GameDependent_Talvek.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "TalvekPlayerData.h"
@@ -43,6 +44,7 @@ void GameDependent_Talvek::Initialize()
 
 void GameDependent_Talvek::OnLoadingTask(const char* map_file)
 {
+    m_restored_generator.reset();
     GameDependentIface::OnLoadingTask(map_file);
     GameStateManager* gsm = GameStateManager::GetInstance();
     const gsBaseGameState* load = gsm ? gsm->GetState("LoadMap") : nullptr;
@@ -57,5 +59,19 @@ bool GameDependent_Talvek::SaveState(scStream& stream) { return g_global_rnd.Sav
 bool GameDependent_Talvek::LoadState(scStream& stream)
 {
     if (stream.GetDataSize() == stream.GetMaxReadDataSize()) return true;
-    return g_global_rnd.LoadState(stream);
+    RndGenMersenne restored = g_global_rnd;
+    if (!restored.LoadState(stream)) return false;
+    m_restored_generator = restored;
+    return true;
+}
+
+bool GameDependent_Talvek::OnEvent(const char* name, void* data)
+{
+    if (name && std::strcmp(name, "OnLoadCheckpoint") == 0 && m_restored_generator) {
+        g_global_rnd = *m_restored_generator;
+        m_restored_generator.reset();
+    } else if (name && std::strcmp(name, "OnLevelBegin") == 0) {
+        m_restored_generator.reset();
+    }
+    return GameDependentIface::OnEvent(name, data);
 }

@@ -6,7 +6,10 @@
 // time, the breathing sway); the title's scoring, medals, career and online rules join it with the game's rules.
 #pragma once
 
+#include <optional>
+
 #include "core/GameDependentIface.h"
+#include "foundation/RndGen.h"
 
 class GameDependent_Talvek : public GameDependentIface {
 public:
@@ -27,13 +30,22 @@ public:
     // The inventories' settings of this title: weapons stream with the map, nothing is carried
     // from one level to the next.
     void Initialize() override;
-    // A level that begins on the weapon selection takes the chosen weapons instead of its own.
+    // A level that begins on the weapon selection takes the chosen weapons instead of its own. A
+    // new load also drops a restored generator state that no load took.
     void OnLoadingTask(const char* map_file) override;
 
     // The title's block of a checkpoint: the shared generator's state, so that a restored level
     // draws the numbers the saved run would have drawn next (a seeded run goes on as the unbroken
-    // one). An empty block, from a checkpoint written before the title kept one, loads and changes
-    // nothing; a block cut short is refused with the generator unchanged.
+    // one). The map loader reads the block amid the restore and draws numbers after it, so the
+    // state read is held and takes effect when the loader reports the checkpoint loaded
+    // ("OnLoadCheckpoint", after the load's last draw and before the level's first frame); a
+    // restore that fails ("OnLevelBegin": the level is loaded again without it) drops it. An empty
+    // block, from a checkpoint written before the title kept one, loads and changes nothing; a
+    // block cut short or with an index outside the table is refused with nothing held.
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
+    bool OnEvent(const char* name, void* data) override;
+
+private:
+    std::optional<RndGenMersenne> m_restored_generator;
 };

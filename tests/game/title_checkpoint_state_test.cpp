@@ -1,10 +1,13 @@
 // The title's block of a checkpoint ("GameDependent"): the shared generator's state comes back, so
-// a restored level draws what the saved run would have drawn next; an empty block (a checkpoint
-// from before the title kept one) changes nothing; a block cut anywhere or holding an index
-// outside the generator's table is refused with the generator unchanged.
+// a restored level draws what the saved run would have drawn next. The state read is held while
+// the loader goes on drawing and takes effect when the checkpoint is reported loaded; a restore
+// that fails, or a new load, drops it. An empty block (a checkpoint from before the title kept
+// one) changes nothing; a block cut anywhere or holding an index outside the generator's table is
+// refused with nothing held and the generator unchanged.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
@@ -41,7 +44,13 @@ SavedPart SavedMidSequence(GameDependent_Talvek& rules)
     return part;
 }
 
-TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequence)
+// The numbers the rest of a load draws after the block.
+void DrawAsTheLoaderGoesOn()
+{
+    for (int i = 0; i < 50; ++i) g_global_rnd.Rand();
+}
+
+TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequenceOnceTheCheckpointIsLoaded)
 {
     GameDependent_Talvek rules;
     const SavedPart part = SavedMidSequence(rules);
@@ -49,8 +58,43 @@ TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequence)
     const std::vector<uint32_t> expected = NextDraws(g_global_rnd);
 
     g_global_rnd.Seed(99);
+    const std::vector<uint32_t> loading = NextDraws(g_global_rnd);
     ASSERT_TRUE(Load(rules, part, part.data));
-    EXPECT_EQ(NextDraws(g_global_rnd), expected);
+    EXPECT_EQ(NextDraws(g_global_rnd), loading) << "the rest of the load draws on from its own sequence";
+    DrawAsTheLoaderGoesOn();
+    rules.OnEvent("OnLoadCheckpoint", nullptr);
+    EXPECT_EQ(NextDraws(g_global_rnd), expected) << "the load's draws are not taken from the saved sequence";
+
+    // Taken once: a later report of a loaded checkpoint without a block of its own changes nothing.
+    DrawAsTheLoaderGoesOn();
+    const std::vector<uint32_t> later = NextDraws(g_global_rnd);
+    rules.OnEvent("OnLoadCheckpoint", nullptr);
+    EXPECT_EQ(NextDraws(g_global_rnd), later);
+}
+
+TEST(TitleCheckpointState, ARestoreThatFailsOrANewLoadDropsTheStateRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GameDependent_Talvek&)> before_report;
+    };
+    const Case cases[] = {
+        {"the restore failed: the level is loaded again without it",
+         [](GameDependent_Talvek& rules) { rules.OnEvent("OnLevelBegin", nullptr); }},
+        {"the load gave way to a new one", [](GameDependent_Talvek& rules) { rules.OnLoadingTask("maps\\demo\\woods.qew"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDependent_Talvek rules;
+        const SavedPart part = SavedMidSequence(rules);
+        g_global_rnd.Seed(5);
+        ASSERT_TRUE(Load(rules, part, part.data));
+        c.before_report(rules);
+        DrawAsTheLoaderGoesOn();
+        const std::vector<uint32_t> before = NextDraws(g_global_rnd);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        EXPECT_EQ(NextDraws(g_global_rnd), before);
+    }
 }
 
 TEST(TitleCheckpointState, AnEmptyBlockChangesNothingAndACutOrABadIndexIsRefusedWithNothingApplied)
@@ -59,23 +103,30 @@ TEST(TitleCheckpointState, AnEmptyBlockChangesNothingAndACutOrABadIndexIsRefused
     const SavedPart part = SavedMidSequence(rules);
     g_global_rnd.Seed(42);
     const std::vector<uint32_t> before = NextDraws(g_global_rnd);
+    // The generator after a load of `data` and the report that a checkpoint was loaded.
+    const auto loaded = [&](const std::vector<uint8_t>& data, bool* ok) {
+        *ok = Load(rules, part, data);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        return NextDraws(g_global_rnd);
+    };
 
-    EXPECT_TRUE(Load(rules, part, {})) << "a checkpoint from before the title kept a block";
-    EXPECT_EQ(NextDraws(g_global_rnd), before);
+    bool ok = false;
+    EXPECT_EQ(loaded({}, &ok), before);
+    EXPECT_TRUE(ok) << "a checkpoint from before the title kept a block";
     for (size_t length = 1; length < part.data.size(); length += (length < 8 ? 1 : 97)) {
         const std::vector<uint8_t> cut(part.data.begin(), part.data.begin() + std::ptrdiff_t(length));
-        EXPECT_FALSE(Load(rules, part, cut)) << "cut at " << length;
-        EXPECT_EQ(NextDraws(g_global_rnd), before) << "cut at " << length << " changed the generator";
+        EXPECT_EQ(loaded(cut, &ok), before) << "cut at " << length << " changed the generator";
+        EXPECT_FALSE(ok) << "cut at " << length;
     }
     const std::vector<uint8_t> last(part.data.begin(), part.data.end() - 1);
-    EXPECT_FALSE(Load(rules, part, last));
-    EXPECT_EQ(NextDraws(g_global_rnd), before);
+    EXPECT_EQ(loaded(last, &ok), before);
+    EXPECT_FALSE(ok);
 
     for (uint32_t index : {uint32_t(RndGenMersenne::kStateSize), 0xFFFFFFFFu}) {
         std::vector<uint8_t> bad = part.data;
         StoreLE32(bad.data() + bad.size() - 4, index);
-        EXPECT_FALSE(Load(rules, part, bad)) << "index " << index;
-        EXPECT_EQ(NextDraws(g_global_rnd), before) << "index " << index;
+        EXPECT_EQ(loaded(bad, &ok), before) << "index " << index;
+        EXPECT_FALSE(ok) << "index " << index;
     }
 }
 

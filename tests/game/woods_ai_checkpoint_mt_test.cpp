@@ -10,13 +10,15 @@
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself. A second test restores a
 // checkpoint as the game does, through the map loader before the level's first frame (the actors'
-// clips still loading): every bot's actor saves its record again alike, and the clock goes on
-// with the fixed step.
+// clips still loading): every bot's actor saves its record again alike, the shared generator
+// draws next what the saved run would have drawn next (the loader draws numbers after reading its
+// state), and the clock goes on with the fixed step.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "core/pc/GameCorePC.h"
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
+#include "foundation/RndGen.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 #include "support/FixedRun.h"
@@ -201,14 +204,44 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const 
 
 constexpr uint32_t kRestoredFrame = 200;
 
+// The next numbers of a copy of the generator, leaving it as it is.
+std::vector<uint32_t> NextDraws(const RndGenMersenne& generator)
+{
+    RndGenMersenne copy = generator;
+    std::vector<uint32_t> draws(8);
+    for (uint32_t& draw : draws) draw = copy.Rand();
+    return draws;
+}
+
+// The title's rules with a look at the end of each frame's step (after the states have advanced
+// and before the frame is drawn, where the game writes its checkpoints) and at a load's hand-over.
+class WatchedRules : public GameDependent_Talvek {
+public:
+    std::function<void()> at_step_end;
+    std::vector<uint32_t> draws_at_hand_over;
+
+    void AdvanceTime(float dt) override
+    {
+        GameDependent_Talvek::AdvanceTime(dt);
+        if (at_step_end) at_step_end();
+    }
+    void OnEndLoading() override
+    {
+        draws_at_hand_over = NextDraws(g_global_rnd);
+        GameDependent_Talvek::OnEndLoading();
+    }
+};
+
 TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTheClockKeepsTheFixedStep)
 {
     const FixedRun fixed;
     std::vector<uint8_t> image;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> saved;
+    // What the saved run draws next, and next after the saved frame is drawn.
+    std::vector<uint32_t> next_draws, after_drawing;
     float time = 0.0f;
     {
-        GameDependent_Talvek rules;
+        WatchedRules rules;
         YardGame game{rules, YardGame::Window::kSmall, kWoods};
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(game.RunUntil(InPlay));
@@ -218,15 +251,20 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kButtonFrames); }));
         PushButton(window, SDL_BUTTON_LEFT, false);
         // The deer flee and the soldiers walk their ring: their controllers hold moving states.
-        ASSERT_TRUE(game.RunUntil([] { return AtFrame(kRestoredFrame); }));
-        image = GameCheckpoint();
-        ASSERT_FALSE(image.empty());
-        saved = BotActorRecords(SaveCheckpoint(*g_world));
-        time = g_world->GetTimeValue();
+        rules.at_step_end = [&] {
+            if (!image.empty() || !AtFrame(kRestoredFrame)) return;
+            image = GameCheckpoint();
+            next_draws = NextDraws(g_global_rnd);
+            saved = BotActorRecords(SaveCheckpoint(*g_world));
+            time = g_world->GetTimeValue();
+        };
+        ASSERT_TRUE(game.RunUntil([&] { return !image.empty(); }));
+        rules.at_step_end = nullptr;
+        after_drawing = NextDraws(g_global_rnd);
     }
     ASSERT_EQ(saved.size(), size_t(11)) << "five deer, four wolves, two soldiers";
 
-    GameDependent_Talvek rules;
+    WatchedRules rules;
     YardGame game{rules, YardGame::Window::kSmall, kWoods};
     ASSERT_TRUE(game.Started());
     auto* load = dynamic_cast<gsLoadMap*>(GameStateManager::GetInstance()->GetState("LoadMap"));
@@ -237,6 +275,9 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     ASSERT_TRUE(game.RunUntil([] { return !WorldTaskRunning() && g_world && AI::GetInstance(); }));
     ASSERT_EQ(g_world->GetFrameCount(), 0u) << "restored, before the first frame";
     ASSERT_FLOAT_EQ(g_world->GetTimeValue(), time) << "the checkpoint was restored";
+    // The loader draws numbers after it has read the generator's state.
+    EXPECT_EQ(rules.draws_at_hand_over, next_draws) << "the restored level goes on with the saved sequence";
+    EXPECT_EQ(NextDraws(g_global_rnd), after_drawing) << "and its first picture draws as the saved frame's did";
     const auto again = BotActorRecords(SaveCheckpoint(*g_world));
     ASSERT_EQ(again.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
