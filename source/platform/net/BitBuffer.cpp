@@ -50,7 +50,9 @@ void BitBuffer::UpdatePackedBounds()
 
 void BitBuffer::Grow(size_t word)
 {
-    m_words.resize(std::max(m_words.size() * 2, word + kPaddingWords));
+    // The new words need no zeros: every write stores the eight bytes from the byte it starts in,
+    // so the bytes it takes back and those a reader loads within the written bits were stored.
+    m_words.grow(std::max(m_words.size() * 2, word + kPaddingWords));
     UpdatePackedBounds();
 }
 

@@ -234,7 +234,7 @@ public:
     }
 
 private:
-    // Words kept zeroed past the one being written: a value is stored and taken with one 64-bit
+    // Words kept past the one being written: a value is stored and taken with one 64-bit
     // store or load at its first byte.
     static constexpr size_t kPaddingWords = 3;
 
@@ -378,7 +378,9 @@ private:
         return IsBigEndianHost() ? __builtin_bswap64(v) : v;
     }
 
-    WordStore m_words;  // always zero beyond the last written bit
+    // The written bits, then zeros to the end of the eight bytes last stored (so through the byte
+    // the next write starts in); words added by growth are unset until a write stores them.
+    WordStore m_words;
     size_t m_max_bytes = kMaxBytes;
     size_t m_write_bits = 0;
     size_t m_read_bits = 0;
