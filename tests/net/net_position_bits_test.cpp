@@ -242,3 +242,38 @@ TEST(NetPositionBits, AMillionSeededPositionsWriteAndReadAsPinned)
     }
     NetResetWorldRange();
 }
+
+// The benchmark's million positions (a grid of steps through the range), written after leads that
+// put the runs at every bit of a byte, pinned by digests of what the writer and reader gave before
+// the summed runs were placed by scaled reciprocals and the partial byte was taken back.
+TEST(NetPositionBits, TheBenchmarksMillionPositionsWriteAndReadAsPinned)
+{
+    struct Lead {
+        unsigned bits;
+        uint64_t bits_digest, values_digest;
+    };
+    const Lead leads[] = {{0, 0xd566a60e3540ed18ull, 0x3f0b4fd8ca6e5398ull}, {3, 0xdf563e1b2cbac192ull, 0x3f0b4fd8ca6e5398ull}};
+    NetSetWorldRange(VECTOR3(-2, -2, -502), VECTOR3(102, 39, 2));
+    for (const Lead& lead : leads) {
+        SCOPED_TRACE(lead.bits);
+        bdBitBuffer out(false, 8000000);
+        out.WriteBits(0x55, lead.bits);
+        for (int i = 0; i < 1000000; ++i) NetWritePosition(out, VECTOR3(float(i % 1000) * 0.1f, float(i % 37), -float(i % 500)));
+        ASSERT_FALSE(out.HasWriteError());
+        const size_t bit_count = out.GetWriteBits();
+        EXPECT_EQ(Fnv(out.GetData(), out.GetDataSize(), Fnv(&bit_count, sizeof(bit_count))), lead.bits_digest);
+
+        bdBitBuffer in(out.GetData(), out.GetDataSize(), out.GetWriteBits());
+        uint32_t skip = 0;
+        ASSERT_TRUE(in.ReadBits(skip, lead.bits));
+        uint64_t values_digest = 1469598103934665603ull;
+        for (int i = 0; i < 1000000; ++i) {
+            VECTOR3 p;
+            ASSERT_TRUE(NetReadPosition(in, p)) << "position " << i;
+            values_digest = Fnv(&p, sizeof(p), values_digest);
+        }
+        EXPECT_EQ(in.GetRemainingBits(), 0u);
+        EXPECT_EQ(values_digest, lead.values_digest);
+    }
+    NetResetWorldRange();
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -12,9 +13,15 @@
 
 #include "platform/net/BitBuffer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 using tvk::net::BitBuffer;
+using tvk::net::FloatRange;
+using tvk::net::FloatRun;
 using tvk::net::NetDataType;
 using tvk::net::RangeBits;
 
@@ -339,6 +346,48 @@ TEST(NetBitBuffer, CopiesAndMovesKeepTheBitsSmallOrLarge)
             EXPECT_EQ(tail, 0xBEEF);
         }
     }
+}
+
+// Growth leaves the new words unset: a buffer that grows over memory the allocator fills with
+// garbage (glibc's perturbation) reads back exactly the bits written, single values and position
+// runs alike, and its last byte is zero after the last bit.
+TEST(NetBitBuffer, GrowingOverUsedMemoryKeepsExactlyTheBitsWritten)
+{
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0x5A);
+#endif
+    const FloatRange ranges[3] = {{-2, 102, 0.005f}, {-2, 39, 0.005f}, {-502, 2, 0.005f}};
+    const FloatRun<3> run(ranges);
+    std::mt19937 random(47);
+    BitBuffer out(false, 1 << 20);
+    std::vector<std::pair<uint32_t, unsigned>> singles;
+    std::vector<std::array<float, 3>> positions;
+    while (out.GetWriteBits() < 600000) {
+        const unsigned bits = 1 + random() % 32;
+        const uint32_t value = uint32_t(random()) & (bits == 32 ? ~0u : (1u << bits) - 1);
+        ASSERT_TRUE(out.WriteBits(value, bits));
+        singles.emplace_back(value, bits);
+        const float p[3] = {float(random() % 20000) * 0.005f, float(random() % 8000) * 0.005f - 1, -float(random() % 100000) * 0.005f};
+        ASSERT_TRUE(out.writeRangedFloat32s(p, run));
+        positions.push_back({p[0], p[1], p[2]});
+    }
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0);
+#endif
+    const size_t bits = out.GetWriteBits();
+    if (bits % 8) {
+        EXPECT_EQ(out.GetData()[bits / 8] >> (bits % 8), 0);
+    }
+    BitBuffer in(out.GetData(), out.GetDataSize(), bits);
+    for (size_t i = 0; i < singles.size(); ++i) {
+        uint32_t value = 0;
+        ASSERT_TRUE(in.ReadBits(value, singles[i].second));
+        ASSERT_EQ(value, singles[i].first) << "value " << i;
+        float p[3] = {};
+        ASSERT_TRUE(in.readRangedFloat32s(p, run));
+        for (int axis = 0; axis < 3; ++axis) ASSERT_NEAR(p[axis], positions[i][size_t(axis)], 0.0026f) << "position " << i;
+    }
+    EXPECT_EQ(in.GetRemainingBits(), 0u);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ BitBuffer::BitBuffer(const void* data, size_t size, size_t bits)
     // Bits beyond the count are not the sender's: they never reach a reader.
     if (m_write_bits % 8) bytes[m_write_bits / 8] &= uint8_t((1u << (m_write_bits % 8)) - 1);
     std::fill(bytes + (m_write_bits + 7) / 8, bytes + m_words.size() * 4, 0);
-    m_pending = bytes[m_write_bits >> 3];
     ResetReadPosition();
 }
 
@@ -51,7 +50,9 @@ void BitBuffer::UpdatePackedBounds()
 
 void BitBuffer::Grow(size_t word)
 {
-    m_words.resize(std::max(m_words.size() * 2, word + kPaddingWords));
+    // The new words need no zeros: every write stores the eight bytes from the byte it starts in,
+    // so the bytes it takes back and those a reader loads within the written bits were stored.
+    m_words.grow(std::max(m_words.size() * 2, word + kPaddingWords));
     UpdatePackedBounds();
 }
 

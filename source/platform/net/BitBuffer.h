@@ -115,7 +115,7 @@ public:
         }
         const size_t last_word = (m_write_bits + LongestRunBits(N)) >> 5;
         if (m_words.size() < last_word + kPaddingWords) Grow(last_word);
-        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
+        WriteCursor cursor{Bytes(), m_write_bits};
         if (m_type_checked) {
             TVK_UNROLL_RUN
             for (size_t i = 0; i < N; ++i) {
@@ -127,7 +127,6 @@ public:
             for (size_t i = 0; i < N; ++i) cursor.Put(QuantiseRangedFloat(values[i], ranges[i]), ranges[i].bits);
         }
         m_write_bits = cursor.bits;
-        m_pending = cursor.pending;
         return true;
     }
     // The same over a run's worked-out ranges: a run that packs is quantised two values at a time
@@ -144,7 +143,7 @@ public:
             for (size_t i = 0; i < N; ++i) written[i] = values[i];
             return WriteRunChecked(written, run);
         }
-        PutPacked(QuantiseRun<RunPacking::Summed>(values, run), run.summed_bits);
+        PutSummed(SumRun(values, run), run.summed_bits);
         return true;
     }
     // The characters up to the first zero, at most `max_length` of them, then a zero byte.
@@ -235,7 +234,7 @@ public:
     }
 
 private:
-    // Words kept zeroed past the one being written: a value is stored and taken with one 64-bit
+    // Words kept past the one being written: a value is stored and taken with one 64-bit
     // store or load at its first byte.
     static constexpr size_t kPaddingWords = 3;
 
@@ -275,10 +274,18 @@ private:
     }
     [[gnu::always_inline]] void PutPacked(uint64_t packed, size_t bits)
     {
-        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
+        WriteCursor cursor{Bytes(), m_write_bits};
         cursor.Put(packed, unsigned(bits));
         m_write_bits = cursor.bits;
-        m_pending = cursor.pending;
+    }
+    // A summed run: its sum times 2^(the place in the byte) is the value shifted there, exact
+    // below 2^60, so the shift is a product.
+    [[gnu::always_inline]] void PutSummed(double sum, size_t bits)
+    {
+        static constexpr double kPlaces[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+        uint8_t* at = Bytes() + (m_write_bits >> 3);
+        StoreBytes(at, uint64_t(*at) | uint64_t(int64_t(sum * kPlaces[m_write_bits & 7])));
+        m_write_bits += bits;
     }
     template <size_t N>
     [[gnu::always_inline]] bool TakePacked(float (&values)[N], const FloatRun<N>& run)
@@ -293,22 +300,19 @@ private:
     bool WriteOneByOne(const float* values, const FloatRange* ranges, size_t count);
     bool ReadOneByOne(float* values, const FloatRange* ranges, size_t count);
 
-    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks. It stores the
-    // pending bits of the byte being filled and the value after them as eight bytes at that byte,
-    // so a value of up to 56 bits (a packed run) is one store.
+    // A writer's cursor in locals, for runs: `Put` is `PutBits` without the checks. It takes the
+    // written bits of the byte being filled (the bits after them are zero), and stores them with
+    // the value after them as eight bytes at that byte, so a value of up to 56 bits (a packed run)
+    // is one store. The byte comes back from the store just made, which the processor forwards.
     struct WriteCursor {
         uint8_t* bytes;
         size_t bits;
-        uint64_t pending;
 
         [[gnu::always_inline]] void Put(uint64_t value, unsigned count)
         {
-            const unsigned shift = unsigned(bits & 7);
-            const uint64_t p = pending | (value << shift);
-            StoreBytes(bytes + (bits >> 3), p);
+            uint8_t* at = bytes + (bits >> 3);
+            StoreBytes(at, uint64_t(*at) | (value << (bits & 7)));
             bits += count;
-            // The bytes filled move out; what is left is the new byte's.
-            pending = p >> ((shift + count) & ~7u);
         }
     };
     // Eight bytes in little-endian order; on a little-endian machine one unaligned store.
@@ -339,9 +343,7 @@ private:
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_words.data()); }
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_words.data()); }
 
-    // The hot paths, inline. A writer keeps the written bits of the byte being filled in
-    // `m_pending` and stores them (with the zeros after the value) at each write, so it never
-    // reads back what it has just stored.
+    // The hot paths, inline.
     [[gnu::always_inline]] bool PutBits(uint32_t value, unsigned bits)
     {
         if (bits == 0) return !m_write_error;
@@ -349,10 +351,9 @@ private:
         if (bits < 32) value &= (1u << bits) - 1;
         const size_t word = m_write_bits >> 5;
         if (m_words.size() < word + kPaddingWords) Grow(word);
-        WriteCursor cursor{Bytes(), m_write_bits, m_pending};
+        WriteCursor cursor{Bytes(), m_write_bits};
         cursor.Put(value, bits);
         m_write_bits = cursor.bits;
-        m_pending = cursor.pending;
         return true;
     }
     [[gnu::always_inline]] bool GetBits(uint32_t& value, unsigned bits)
@@ -377,10 +378,11 @@ private:
         return IsBigEndianHost() ? __builtin_bswap64(v) : v;
     }
 
-    WordStore m_words;  // always zero beyond the last written bit
+    // The written bits, then zeros to the end of the eight bytes last stored (so through the byte
+    // the next write starts in); words added by growth are unset until a write stores them.
+    WordStore m_words;
     size_t m_max_bytes = kMaxBytes;
     size_t m_write_bits = 0;
-    uint64_t m_pending = 0;  // the written bits of the byte at m_write_bits / 8
     size_t m_read_bits = 0;
     bool m_type_checked = false;
     bool m_read_error = false;

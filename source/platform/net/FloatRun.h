@@ -62,6 +62,10 @@ struct FloatRun {
             shift[i][0] = i < N ? at : 64;  // the spare lane is shifted out
             shift[i][1] = 0;
             scale[i] = i < N ? std::ldexp(1.0, int(at)) : 0.0;
+            // The spare lane's quotient is 0, clear of any half step.
+            placed_inverse_d[i] = range.inverse_precision_d * scale[i];
+            placed_magic_d[i] = i < N ? std::ldexp(1.0, 52 + int(at)) : 0x1p52;
+            placed_clear_d[i] = i < N ? range.clear_of_whole_d * scale[i] : 1.0;
             at += range.bits;
         }
         bits = at;
@@ -92,6 +96,11 @@ struct FloatRun {
     alignas(16) uint64_t shift[kLanes][2];
     // The same as a factor, 2^shift (0 for the spare lane).
     alignas(16) double scale[kLanes];
+    // The reciprocal, the rounding constant 2^52 and the bound of `clear_of_whole_d` times the
+    // factor, for a summed run (see SumRun).
+    alignas(16) double placed_inverse_d[kLanes];
+    alignas(16) double placed_magic_d[kLanes];
+    alignas(16) double placed_clear_d[kLanes];
     // Constants beside the fields, so that they are operands rather than built per run.
     alignas(16) double two_to_52[2];
     alignas(16) double sign[2];
@@ -112,15 +121,6 @@ template <size_t N>
     return _mm_or_si128(packed, _mm_or_si128(first, _mm_unpackhi_epi64(other, other)));
 }
 
-// The sum so far and two lanes' whole steps times their places' factors (the first pair starts
-// the sum: adding it to 0 would cost an instruction).
-template <size_t N>
-[[gnu::always_inline]] inline __m128d SumPair(__m128d sum, __m128d whole, const FloatRun<N>& run, size_t lane)
-{
-    const __m128d placed = _mm_mul_pd(whole, _mm_load_pd(run.scale + lane));
-    return lane == 0 ? placed : _mm_add_pd(sum, placed);
-}
-
 // Two lanes' values clamped to their ranges' minimums and `max` (the ranges' maximums or the
 // reciprocal path's clamp), less the minimums. The clamp's comparisons return the bound for NaN,
 // as the single quantiser's do.
@@ -134,16 +134,28 @@ template <size_t N>
 }
 #endif
 
-// How a run's steps are put together: shifted into place (any packed run), or summed with their
-// places' factors (a run of up to kSummedRunBits).
-enum class RunPacking { Shifted, Summed };
+#if TVK_FLOAT_RUN_SSE2
+// Two lanes' steps as whole numbers in double precision, worked out by division as
+// QuantiseByDivision does: floor(offset / precision + 0.5), at most the top step; an empty range's
+// 0 / 0 is NaN, which the maximum with 0 turns to step 0.
+template <size_t N>
+[[gnu::always_inline]] inline __m128d DividedSteps(const float (&values)[N], const FloatRun<N>& run, size_t lane)
+{
+    const __m128d magic = _mm_load_pd(run.two_to_52);
+    const __m128d step = _mm_add_pd(_mm_div_pd(ClampedOffset(values, run, run.max_d, lane), _mm_load_pd(run.precision_d + lane)),
+                                    _mm_set1_pd(0.5));
+    const __m128d nearest = _mm_sub_pd(_mm_add_pd(step, magic), magic);
+    const __m128d floor = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, step), _mm_set1_pd(1.0)));
+    return _mm_min_pd(_mm_max_pd(floor, _mm_setzero_pd()), _mm_load_pd(run.steps_d + lane));
+}
+#endif
 
 // The packed steps of a run's values, as QuantiseRangedFloat gives them. The product by the
 // reciprocal (without the half) is rounded to the nearest whole number, which is
 // floor(quotient + 0.5) wherever the product is clear of a half step by the margin
 // QuantiseRangedFloat trusts; a run with a value nearer than that is worked out by division, as
 // QuantiseByDivision does.
-template <RunPacking kPacking = RunPacking::Shifted, size_t N>
+template <size_t N>
 [[gnu::always_inline]] inline uint64_t QuantiseRun(const float (&values)[N], const FloatRun<N>& run)
 {
 #if TVK_FLOAT_RUN_SSE2
@@ -151,45 +163,58 @@ template <RunPacking kPacking = RunPacking::Shifted, size_t N>
     const __m128d magic = _mm_load_pd(run.two_to_52);
     __m128d near_half = _mm_setzero_pd();
     __m128i packed = _mm_setzero_si128();
-    // The steps times their places' factors: whole numbers in disjoint bits, so the sum is exact.
-    __m128d sum = _mm_setzero_pd();
     TVK_UNROLL_RUN
     for (size_t lane = 0; lane < N; lane += 2) {
         const __m128d quotient = _mm_mul_pd(ClampedOffset(values, run, run.clamp_max_d, lane), _mm_load_pd(run.inverse_precision_d + lane));
         const __m128d rounded = _mm_add_pd(quotient, magic);
-        const __m128d whole = _mm_sub_pd(rounded, magic);
-        const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, whole));
+        const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, _mm_sub_pd(rounded, magic)));
         near_half = _mm_or_pd(near_half, _mm_cmpge_pd(distance, _mm_load_pd(run.clear_of_whole_d + lane)));
-        if constexpr (kPacking == RunPacking::Summed)
-            sum = SumPair(sum, whole, run, lane);
-        else
-            packed = PackPair(packed, rounded, run, lane);
+        packed = PackPair(packed, rounded, run, lane);
     }
     if (_mm_movemask_pd(near_half) != 0) [[unlikely]] {
-        // floor(offset / precision + 0.5), at most the top step; an empty range's 0 / 0 is NaN,
-        // which the maximum with 0 turns to step 0.
-        const __m128d one = _mm_set1_pd(1.0);
         packed = _mm_setzero_si128();
-        sum = _mm_setzero_pd();
         TVK_UNROLL_RUN
-        for (size_t lane = 0; lane < N; lane += 2) {
-            const __m128d step = _mm_add_pd(_mm_div_pd(ClampedOffset(values, run, run.max_d, lane), _mm_load_pd(run.precision_d + lane)),
-                                            _mm_set1_pd(0.5));
-            const __m128d nearest = _mm_sub_pd(_mm_add_pd(step, magic), magic);
-            const __m128d floor = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, step), one));
-            const __m128d whole = _mm_min_pd(_mm_max_pd(floor, _mm_setzero_pd()), _mm_load_pd(run.steps_d + lane));
-            if constexpr (kPacking == RunPacking::Summed)
-                sum = SumPair(sum, whole, run, lane);
-            else
-                packed = PackPair(packed, _mm_add_pd(whole, magic), run, lane);
-        }
+        for (size_t lane = 0; lane < N; lane += 2) packed = PackPair(packed, _mm_add_pd(DividedSteps(values, run, lane), magic), run, lane);
     }
-    if constexpr (kPacking == RunPacking::Summed) return uint64_t(_mm_cvttsd_si64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum))));
     return uint64_t(_mm_cvtsi128_si64(packed));
 #else
     uint64_t packed = 0;
     for (size_t i = 0; i < N; ++i) packed |= uint64_t(QuantiseRangedFloat(values[i], run.ranges[i])) << run.shift[i][0];
     return packed;
+#endif
+}
+
+// The same for a run of up to kSummedRunBits, as the sum of its steps times their places' factors
+// in double precision (whole numbers in disjoint bits, so the sum is exact). The reciprocal's
+// quotient comes times the factor, 2^shift, and adding 2^(52 + shift) rounds it to a whole number
+// of factors, the step in its place. Scaling by a power of two is exact, so the distance to that
+// number and the margin it is held to scale with it, and every decision is the unscaled one's.
+template <size_t N>
+[[gnu::always_inline]] inline double SumRun(const float (&values)[N], const FloatRun<N>& run)
+{
+#if TVK_FLOAT_RUN_SSE2
+    __m128d near_half = _mm_setzero_pd();
+    __m128d sum = _mm_setzero_pd();
+    TVK_UNROLL_RUN
+    for (size_t lane = 0; lane < N; lane += 2) {
+        const __m128d quotient = _mm_mul_pd(ClampedOffset(values, run, run.clamp_max_d, lane), _mm_load_pd(run.placed_inverse_d + lane));
+        const __m128d magic = _mm_load_pd(run.placed_magic_d + lane);
+        const __m128d placed = _mm_sub_pd(_mm_add_pd(quotient, magic), magic);
+        const __m128d distance = _mm_andnot_pd(_mm_load_pd(run.sign), _mm_sub_pd(quotient, placed));
+        near_half = _mm_or_pd(near_half, _mm_cmpge_pd(distance, _mm_load_pd(run.placed_clear_d + lane)));
+        // The first pair starts the sum: adding it to 0 would cost an instruction.
+        sum = lane == 0 ? placed : _mm_add_pd(sum, placed);
+    }
+    if (_mm_movemask_pd(near_half) != 0) [[unlikely]] {
+        TVK_UNROLL_RUN
+        for (size_t lane = 0; lane < N; lane += 2) {
+            const __m128d placed = _mm_mul_pd(DividedSteps(values, run, lane), _mm_load_pd(run.scale + lane));
+            sum = lane == 0 ? placed : _mm_add_pd(sum, placed);
+        }
+    }
+    return _mm_cvtsd_f64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum)));
+#else
+    return double(QuantiseRun(values, run));
 #endif
 }
 

@@ -2,7 +2,7 @@
 //
 // Most network records and messages are small, so the first kInlineWords words live inside the
 // object: making, copying and receiving a small buffer allocates nothing. Larger ones move to the
-// heap; growing keeps the words and zeroes the new ones.
+// heap; growing keeps the words and zeroes the new ones, or leaves them unset (`grow`).
 #pragma once
 
 #include <algorithm>
@@ -69,6 +69,14 @@ public:
     // Grows (never shrinks) to `count` words, the new ones zero.
     void resize(size_t count)
     {
+        const size_t old_size = m_size;
+        grow(count);
+        if (count > old_size) std::fill(m_data + old_size, m_data + count, 0u);
+    }
+    // The same, leaving the new words unset: for a writer that stores each word before it reads
+    // it back, which spares a pass over memory that is about to be written.
+    void grow(size_t count)
+    {
         if (count <= m_size) return;
         if (count > kInlineWords && m_data == m_inline) {
             m_heap.reset(Allocate(nullptr, count));
@@ -82,7 +90,6 @@ public:
             m_heap.reset(grown);
             m_data = grown;
         }
-        std::fill(m_data + m_size, m_data + count, 0u);
         m_size = count;
     }
 
