@@ -109,13 +109,13 @@ asAnimationInstance* asBlenderAnimableObject::GetAnimation(int32_t index)
 
 bool asBlenderAnimableObject::SetRootMatrix(const MATRIX4& m)
 {
-    mtAffinePartsFromMatrix(m, m_root_position, m_root_rotation);
+    m_root.Set(m);
     return true;
 }
 
 bool asBlenderAnimableObject::GetRootMatrix(MATRIX4& m) const
 {
-    mtMatrixFromAffineParts(m, m_root_position, m_root_rotation);
+    m_root.Get(m);
     return true;
 }
 
@@ -146,7 +146,7 @@ void asBlenderAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** ab
         }
         total += weight;
     }
-    ApplyRootTransform(m_root_position, m_root_rotation);
+    ApplyRootTransform(m_root.Position(), m_root.Rotation());
     ComputeAbsFromRel(true);
     GetArrays(absPositions, absRotations, relPositions, relRotations, computed);
     if (valid) *valid = true;

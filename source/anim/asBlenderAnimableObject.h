@@ -13,6 +13,7 @@
 // Main thread.
 #pragma once
 
+#include "anim/RootTransform.h"
 #include "anim/asBaseAnimableObject.h"
 
 class asBlenderAnimableObject : public asBaseAnimableObject {
@@ -57,7 +58,6 @@ private:
 
     SimpleListDynamic<asBaseAnimableObject*, 4, 0> m_children;
     SimpleListDynamic<float, 4, 0> m_weights;
-    VECTOR3 m_root_position{0.0f, 0.0f, 0.0f};
-    QUAT m_root_rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    tvk::RootTransform m_root;
     bool m_forward = false;
 };

@@ -43,13 +43,13 @@ asAnimationInstance* asKeyframedAnimableObject::GetAnimation(int32_t index) { re
 
 bool asKeyframedAnimableObject::SetRootMatrix(const MATRIX4& m)
 {
-    mtAffinePartsFromMatrix(m, m_root_position, m_root_rotation);
+    m_root.Set(m);
     return true;
 }
 
 bool asKeyframedAnimableObject::GetRootMatrix(MATRIX4& m) const
 {
-    mtMatrixFromAffineParts(m, m_root_position, m_root_rotation);
+    m_root.Get(m);
     return true;
 }
 
@@ -69,7 +69,7 @@ void asKeyframedAnimableObject::ComputeRelativePose()
 {
     if (!SyncPose()) return;
     for (int32_t i = 0; i < m_node_count; ++i) BlendNodePose(i, &m_rel_positions[i], &m_rel_rotations[i]);
-    ApplyRootTransform(m_root_position, m_root_rotation);
+    ApplyRootTransform(m_root.Position(), m_root.Rotation());
 }
 
 void asKeyframedAnimableObject::BlendNodePose(int32_t node, VECTOR3* position, QUAT* rotation)

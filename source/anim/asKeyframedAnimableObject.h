@@ -12,6 +12,7 @@
 #pragma once
 
 #include "anim/AnimationInstanceList.h"
+#include "anim/RootTransform.h"
 #include "anim/asBaseAnimableObject.h"
 
 namespace tvk {
@@ -50,6 +51,5 @@ public:
 
 private:
     tvk::AnimationInstanceList m_instances;
-    VECTOR3 m_root_position{0.0f, 0.0f, 0.0f};
-    QUAT m_root_rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    tvk::RootTransform m_root;
 };

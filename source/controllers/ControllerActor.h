@@ -465,10 +465,6 @@ protected:
     Actor* m_human_actor = nullptr;
     csActorAnimStates* m_anim_states = nullptr;
     uint8_t m_anim_state[AAS_COUNT] = {0, 0, 0, 0, 0, 0, kNone};
-    // The saved block last read, until the first frame with the animation states: a description
-    // set in between (the clips arriving after the map loader's restore, or the body set up again)
-    // plays it again in place of the standing state it resets to.
-    SavedBlock m_restored_block;
     bool m_restore_pending = false;
     float m_yaw = 0.0f;
     // The sine and cosine of the yaw `m_trig_yaw` (the move and the transform of a frame both need
@@ -510,6 +506,10 @@ protected:
     VECTOR3 m_last_step_position{0.0f, 0.0f, 0.0f};
     // Above: what every frame reads, kept together; below: what requests, special clips and the
     // save read now and then.
+    // The saved block last read, until the first frame with the animation states: a description
+    // set in between (the clips arriving after the map loader's restore, or the body set up again)
+    // plays it again in place of the standing state it resets to.
+    SavedBlock m_restored_block;
     int32_t m_spawn_stage = ST_DEFAULT;
     const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
     int32_t m_forced_replays = 0;

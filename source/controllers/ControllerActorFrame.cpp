@@ -246,7 +246,9 @@ void csControllerActor::DoStep(float dt)
     if (IsCrouched()) kind = kStepCrouch;
     else if (GetMovementType() == MT_WALK) kind = kStepWalk;
     else if (GetMovementType() == MT_RUN) kind = kStepRun;
-    if (IsSprinting()) kind = kStepSprint;
+    // IsSprinting's question, asked of the entry in hand.
+    if (mixer->GetAnimableObject() && description->IsInCategory(NamedCategory(csActorAnimStates::NC_SPRINT)))
+        kind = kStepSprint;
     if (kind == 0) return;
 
     m_step_timer += dt * m_step_time_multiplier;

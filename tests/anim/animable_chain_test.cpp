@@ -152,6 +152,45 @@ TEST_F(ChainTest, TheRootTransformMovesTheRootNodes)
     ExpectPoseNear(pose->GetTopBonePos(), VECTOR3(10.0f, 0.9f, 0.0f));
 }
 
+// The pose keeps the root's rotation from the last conversion while the matrix turns no other way:
+// a change of any element the conversion reads (the rotation part, m[3][3]) is converted again, and
+// the rotation read back is always the conversion of the matrix last given.
+TEST_F(ChainTest, ARootMatrixChangedInAnyRotationElementIsConvertedAgain)
+{
+    struct Element {
+        int row, column;
+    };
+    const Element elements[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 3}};
+    auto keyframed = Pose<asKeyframedAnimableObject>();
+    asBlenderAnimableObject blender;
+    for (asAbstractAnimableObject* pose : {static_cast<asAbstractAnimableObject*>(keyframed.get()),
+                                           static_cast<asAbstractAnimableObject*>(&blender)}) {
+        MATRIX4 turned;
+        mtMatrixFromAffineParts(turned, VECTOR3(1, 0, 0), Turn(VECTOR3(0, 1, 0), 90));
+        const auto expectRotationOf = [&](const MATRIX4& given, const char* what) {
+            QUAT wanted;
+            mtMatrixToQuat(given, wanted);
+            MATRIX4 expected, back;
+            mtMatrixFromAffineParts(expected, given.GetTranslation(), wanted);
+            ASSERT_TRUE(pose->GetRootMatrix(back));
+            EXPECT_EQ(std::memcmp(&back, &expected, sizeof(back)), 0) << what;
+        };
+        ASSERT_TRUE(pose->SetRootMatrix(turned));
+        expectRotationOf(turned, "the first root");
+        turned.SetTranslation(VECTOR3(2, 0, 3));
+        ASSERT_TRUE(pose->SetRootMatrix(turned));
+        expectRotationOf(turned, "moved, not turned");
+        for (const Element& element : elements) {
+            MATRIX4 changed = turned;
+            changed.m[element.row][element.column] += 0.25f;
+            ASSERT_TRUE(pose->SetRootMatrix(changed));
+            expectRotationOf(changed, "element changed");
+            ASSERT_TRUE(pose->SetRootMatrix(turned));
+            expectRotationOf(turned, "element back");
+        }
+    }
+}
+
 // A mixer that takes a chain built by hand.
 class HandChainMixer : public asAnimationMixer {
 public:
