@@ -54,8 +54,17 @@ void csControllerAnimal::ResetState(bool replay)
     m_dying = false;
     m_death_handed_over = false;
     m_tilt_initialized = false;
+    // A respawn, or a reset once the restored state has played, is one the saved run made too.
+    if (replay || !m_restore_pending) m_tilt_restored = false;
     // The next template parse reads the global file again.
     s_params_loaded = false;
+}
+
+bool csControllerAnimal::LoadState(scStream& stream)
+{
+    if (!csControllerActorAI::LoadState(stream)) return false;
+    m_tilt_restored = true;
+    return true;
 }
 
 // ---- Template and global parameters -------------------------------------------------------------
@@ -143,7 +152,7 @@ void csControllerAnimal::ParseZone(XMLElement& element)
 
 void csControllerAnimal::AdvanceTime(float dt)
 {
-    if (!m_tilt_initialized) m_tilt_initialized = InitTiltAnimations();
+    if (!m_tilt_initialized) BuildTiltAnimations();
     if (m_hit_bucket > -1.0f) m_hit_bucket -= m_params.bucket_decrease_rate * dt;
     if (Descriptor()) AdvanceHitLoop();
     AdvanceDeath();

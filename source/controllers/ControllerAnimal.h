@@ -75,6 +75,9 @@ public:
     void AdvanceTime(float dt) override;
     void ParseXMLElement(XMLElement* element) override;
     void ResetState(bool replay) override;
+    // The actor's block; the restored animal's tilt clips, which the saved run had already built,
+    // are built again without drawing numbers.
+    bool LoadState(scStream& stream) override;
     // Animals carry no weapon, so the aiming and shooting requests of actors fail for them.
     BaseObject* GetWeapon() override { return nullptr; }
     ControllerWeapon* GetActiveWeapon() override { return nullptr; }
@@ -103,6 +106,8 @@ public:
     // Gives the tilt member one set of clips per stage; false (retried next frame) without the
     // member or the states table.
     bool InitTiltAnimations();
+    // InitTiltAnimations for the frame, without draws for a restored animal.
+    void BuildTiltAnimations();
     void SetRunLeftRightWeight(float weight);
 
     // ---- Views
@@ -147,6 +152,10 @@ protected:
     // The death clip has handed over to the ragdoll (once).
     bool m_death_handed_over = false;
     bool m_tilt_initialized = false;
+    // Restored: the next tilt build draws nothing from the shared generator (the saved run made
+    // those draws when it built its clips). A reset after the restore, which the saved run would
+    // have made as well, drops it.
+    bool m_tilt_restored = false;
     VECTOR3 m_lock_aim_offset{0.0f, 0.0f, 0.0f};
     VECTOR3 m_lock_aim_velocity{0.0f, 0.0f, 0.0f};
 };

@@ -6,6 +6,7 @@
 #include "anim/asAnimalTiltAnimableObject.h"
 #include "anim/asAnimationInstance.h"
 #include "controllers/ControllerAnimal.h"
+#include "foundation/RndGen.h"
 
 namespace {
 
@@ -45,6 +46,18 @@ bool csControllerAnimal::InitTiltAnimations()
     tilt->SelectTiltAnimations(-1);
     tilt->m_mode = 0;
     return true;
+}
+
+void csControllerAnimal::BuildTiltAnimations()
+{
+    if (!m_tilt_restored) {
+        m_tilt_initialized = InitTiltAnimations();
+        return;
+    }
+    const RndGenMersenne kept = g_global_rnd;
+    m_tilt_initialized = InitTiltAnimations();
+    g_global_rnd = kept;
+    if (m_tilt_initialized) m_tilt_restored = false;
 }
 
 int32_t csControllerAnimal::ChangeState(const sChangeStateStruct& request, bool noTransition, float speed)

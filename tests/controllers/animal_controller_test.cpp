@@ -1,14 +1,17 @@
 // The animal controller: its template element and global bucket parameters, hit reactions rationed
 // by the hit bucket and by nails, zones, death by a death clip or as a ragdoll, tilt clips, the
-// lock-aim spring, and that an animal carries no weapon.
+// lock-aim spring, that an animal carries no weapon, and a restored animal going on as the saved one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "anim/asAnimalTiltAnimableObject.h"
 #include "controllers/AnimalControllerFixture.h"
 #include "controllers/ArmedFixture.h"
+#include "controllers/ControllerSaveSeeds.h"
 #include "controllers/PlayerBulletLink.h"
 #include "objects/GeometricObject.h"
 #include "objects/ObjectTypes.h"
@@ -379,6 +382,79 @@ TEST_F(AnimalControllerTest, TiltClipsFollowTheMovement)
     ASSERT_TRUE(ctl().Stop());
     EXPECT_EQ(tilt->m_mode, 0);
     EXPECT_EQ(tilt->m_tilt, 0.0f);
+}
+
+}  // namespace
+}  // namespace tvk::test
+
+namespace tvk::test {
+namespace {
+
+// The generator's next numbers, leaving it as it is.
+std::vector<uint32_t> NextDraws(const RndGenMersenne& generator)
+{
+    RndGenMersenne copy = generator;
+    std::vector<uint32_t> draws(8);
+    for (uint32_t& draw : draws) draw = copy.Rand();
+    return draws;
+}
+
+// The map loader restores a checkpoint before the animals' clips are in. Once they arrive, the
+// restored animal walks on in its saved state, and its first frame draws what the saved animal's
+// next frame draws: nothing for the tilt clips, which the saved run had already built. A fresh
+// animal, and a restored one respawned later, draw for their tilt clips as before.
+TEST_F(AnimalControllerTest, ARestoredAnimalWhoseClipsArriveLaterGoesOnAsTheSavedOne)
+{
+    fixture.Advance(*deer, 1);
+    ASSERT_TRUE(ctl().AreTiltAnimationsInitialized());
+    ASSERT_TRUE(ctl().Move(MT_WALK, MDT_FORWARD, 0));
+    fixture.Advance(*deer, 2);
+    const SavedPart part = SaveControllerBlock(ctl());
+    uint8_t state[AAS_COUNT];
+    std::memcpy(state, ctl().GetAnimState(), sizeof(state));
+    g_global_rnd.Seed(11);
+    const RndGenMersenne before = g_global_rnd;
+    fixture.Advance(*deer, 1);
+    const std::vector<uint32_t> saved_next = NextDraws(g_global_rnd);
+
+    // An animal whose clips come after its first frame's chance to build its tilt clips.
+    const auto late_animal = [&](uint32_t id) {
+        Actor* animal = fixture.AddAnimal(id);
+        animal->GetAnimationMixer()->SetAnimationDescriptor(SPtrReference<asAnimationDescriptor>());
+        AnimalControllerFixture::Animal(*animal).OnAnimDescChanged();
+        return animal;
+    };
+    const auto clips_arrive = [&](Actor& animal) {
+        animal.GetAnimationMixer()->SetAnimationDescriptor(fixture.descriptor);
+        g_global_rnd = before;
+        AnimalControllerFixture::Animal(animal).OnAnimDescChanged();
+    };
+    {
+        SCOPED_TRACE("restored");
+        Actor* restored = late_animal(2);
+        csControllerAnimal& c = AnimalControllerFixture::Animal(*restored);
+        ASSERT_TRUE(LoadPart(part, [&](scStream& stream) { return c.LoadState(stream); }));
+        clips_arrive(*restored);
+        EXPECT_EQ(std::memcmp(c.GetAnimState(), state, AAS_COUNT), 0) << "the saved walk, not a standing reset";
+        EXPECT_TRUE(c.IsMoving());
+        fixture.Advance(*restored, 1);
+        EXPECT_TRUE(c.AreTiltAnimationsInitialized());
+        EXPECT_EQ(NextDraws(g_global_rnd), saved_next) << "the frame draws as the saved animal's next one";
+
+        c.ResetState(true);
+        g_global_rnd = before;
+        fixture.Advance(*restored, 1);
+        EXPECT_TRUE(c.AreTiltAnimationsInitialized());
+        EXPECT_NE(NextDraws(g_global_rnd), NextDraws(before)) << "a respawn after the restore builds them with draws";
+    }
+    {
+        SCOPED_TRACE("fresh");
+        Actor* fresh = late_animal(3);
+        clips_arrive(*fresh);
+        fixture.Advance(*fresh, 1);
+        EXPECT_TRUE(AnimalControllerFixture::Animal(*fresh).AreTiltAnimationsInitialized());
+        EXPECT_NE(NextDraws(g_global_rnd), NextDraws(before)) << "a fresh animal draws for its tilt clips";
+    }
 }
 
 }  // namespace

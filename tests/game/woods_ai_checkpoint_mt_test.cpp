@@ -12,7 +12,8 @@
 // checkpoint as the game does, through the map loader before the level's first frame (the actors'
 // clips still loading): every bot's actor saves its record again alike, the shared generator
 // draws next what the saved run would have drawn next (the loader draws numbers after reading its
-// state), and the clock goes on with the fixed step.
+// state), the clock goes on with the fixed step, and the first step draws no more numbers than the
+// saved run's next one did besides those of a level's first step.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -35,6 +36,7 @@
 #include "files/ReadWriteFile.h"
 #include "files/SavedGame.h"
 #include "foundation/RndGen.h"
+#include "objects/ObjectTypes.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 #include "support/FixedRun.h"
@@ -203,6 +205,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const 
 }
 
 constexpr uint32_t kRestoredFrame = 200;
+// The numbers the woods' level scripts' main functions draw.
+constexpr int32_t kLevelMainDraws = 6;
+// More numbers than a step of the woods draws.
+constexpr int32_t kMaxStepDraws = 100000;
 
 // The next numbers of a copy of the generator, leaving it as it is.
 std::vector<uint32_t> NextDraws(const RndGenMersenne& generator)
@@ -211,6 +217,19 @@ std::vector<uint32_t> NextDraws(const RndGenMersenne& generator)
     std::vector<uint32_t> draws(8);
     for (uint32_t& draw : draws) draw = copy.Rand();
     return draws;
+}
+
+// How many numbers the generator drew to get from `from` to `to` (their next draws alike); -1 when
+// more than `limit`.
+int32_t DrawsBetween(const RndGenMersenne& from, const RndGenMersenne& to, int32_t limit)
+{
+    const std::vector<uint32_t> target = NextDraws(to);
+    RndGenMersenne copy = from;
+    for (int32_t count = 0; count <= limit; ++count) {
+        if (NextDraws(copy) == target) return count;
+        copy.Rand();
+    }
+    return -1;
 }
 
 // The title's rules with a look at the end of each frame's step (after the states have advanced
@@ -239,6 +258,8 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     std::vector<std::pair<std::string, std::vector<uint8_t>>> saved;
     // What the saved run draws next, and next after the saved frame is drawn.
     std::vector<uint32_t> next_draws, after_drawing;
+    // The generator once the saved frame is drawn, and at the end of the next frame's step.
+    RndGenMersenne drawn, stepped;
     float time = 0.0f;
     {
         WatchedRules rules;
@@ -259,8 +280,15 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
             time = g_world->GetTimeValue();
         };
         ASSERT_TRUE(game.RunUntil([&] { return !image.empty(); }));
+        drawn = g_global_rnd;
+        after_drawing = NextDraws(drawn);
+        bool next_step_ended = false;
+        rules.at_step_end = [&] {
+            stepped = g_global_rnd;
+            next_step_ended = true;
+        };
+        ASSERT_TRUE(game.RunUntil([&] { return next_step_ended; }));
         rules.at_step_end = nullptr;
-        after_drawing = NextDraws(g_global_rnd);
     }
     ASSERT_EQ(saved.size(), size_t(11)) << "five deer, four wolves, two soldiers";
 
@@ -284,8 +312,26 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         EXPECT_EQ(again[i].first, saved[i].first);
         EXPECT_EQ(again[i].second, saved[i].second) << saved[i].first << "'s record (its controller's state among it)";
     }
+    // The emitters that start in the first step (some end in it).
+    int32_t emitters = 0;
+    const auto& advanced = g_world->GetAdvanceList();
+    for (int32_t i = 0; i < advanced.GetCount(); ++i)
+        if (advanced[i] && advanced[i]->GetType() == OT_PARTICLE_EMITTER) ++emitters;
+    const RndGenMersenne restored_drawn = g_global_rnd;
+    RndGenMersenne restored_stepped;
+    rules.at_step_end = [&] { restored_stepped = g_global_rnd; };
     game.RunFrame();
+    rules.at_step_end = nullptr;
     EXPECT_FLOAT_EQ(g_world->GetTimeValue(), time + 1.0f / 30.0f) << "the first step is the fixed one";
+    // The restored animals' tilt clips, built by the saved run, are built again without draws. What
+    // the step still draws anew is a level's first step's: a number for each particle emitter's
+    // start, and the woods' level scripts' main functions, called again on the restored level.
+    const int32_t unbroken_draws = DrawsBetween(drawn, stepped, kMaxStepDraws);
+    const int32_t restored_draws = DrawsBetween(restored_drawn, restored_stepped, kMaxStepDraws);
+    ASSERT_GE(unbroken_draws, 0);
+    ASSERT_GE(restored_draws, 0);
+    EXPECT_LE(restored_draws, unbroken_draws + emitters + kLevelMainDraws)
+        << "the saved frame's next step drew " << unbroken_draws << ", with " << emitters << " emitters starting";
 }
 
 }  // namespace
