@@ -85,10 +85,9 @@ void csControllerActor::OnAnimDescChanged()
     }
     // Set up again after a restore, before the first frame: the saved run drew no number here,
     // so the shared generator's sequence goes on as it would have.
-    const RndGenMersenne kept = g_global_rnd;
+    const RndGenScopedKeep keep;
     ResetState(false);
     ApplyRestoredState(m_restored_block);
-    g_global_rnd = kept;
 }
 
 void csControllerActor::ResetState(bool replay)

@@ -54,9 +54,10 @@ void csControllerAnimal::BuildTiltAnimations()
         m_tilt_initialized = InitTiltAnimations();
         return;
     }
-    const RndGenMersenne kept = g_global_rnd;
-    m_tilt_initialized = InitTiltAnimations();
-    g_global_rnd = kept;
+    {
+        const RndGenScopedKeep keep;
+        m_tilt_initialized = InitTiltAnimations();
+    }
     if (m_tilt_initialized) m_tilt_restored = false;
 }
 

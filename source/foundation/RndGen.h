@@ -120,3 +120,17 @@ private:
 };
 
 extern RndGenMersenne g_global_rnd;
+
+// Puts a generator back as it was when the scope began: for work a saved run never did (a
+// restore setting up again what it had built), whose draws must not move the seeded sequence.
+class RndGenScopedKeep {
+public:
+    explicit RndGenScopedKeep(RndGenMersenne& rnd = g_global_rnd) : m_rnd(rnd), m_kept(rnd) {}
+    ~RndGenScopedKeep() { m_rnd = m_kept; }
+    RndGenScopedKeep(const RndGenScopedKeep&) = delete;
+    RndGenScopedKeep& operator=(const RndGenScopedKeep&) = delete;
+
+private:
+    RndGenMersenne& m_rnd;
+    const RndGenMersenne m_kept;
+};

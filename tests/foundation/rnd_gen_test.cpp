@@ -150,6 +150,24 @@ TEST(RndGenMersenne, GlobalGeneratorIsSeededAndReseedable)
     EXPECT_EQ(g_global_rnd.Rand(), 3938991454u);
 }
 
+TEST(RndGenMersenne, AScopedKeepPutsTheSequenceBackWhereTheScopeBegan)
+{
+    RndGenMersenne rnd(77), unbroken(77);
+    {
+        const RndGenScopedKeep keep(rnd);
+        for (int i = 0; i < 700; ++i) rnd.Rand();  // past a whole table's refill
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(rnd.Rand(), unbroken.Rand()) << i;
+
+    g_global_rnd.Seed(9);
+    const uint32_t first = RndGenMersenne(g_global_rnd).Rand();
+    {
+        const RndGenScopedKeep keep;
+        g_global_rnd.Rand();
+    }
+    EXPECT_EQ(g_global_rnd.Rand(), first);
+}
+
 TEST(RndGen, VectorDrawsUseUnitDrawsInComponentOrder)
 {
     RndGen g(321), ref(321);
