@@ -58,6 +58,7 @@
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerReplayLink.h"
+#include "physics/PhyRaycast.h"
 
 class AIBot;
 class DestroyableObject;
@@ -648,6 +649,8 @@ protected:
                                    float threshold);
     // Bit t set when AreTeamsHostile(the player's team, t), made again when the player's team changes.
     uint32_t HostileTeamsBelow32();
+    // The aim ray's query, kept from frame to frame so that its exclusion list keeps its storage.
+    PhyRaycastInput m_aim_ray;
     bool m_hostile_teams_known = false;
     uint32_t m_hostile_teams_of = 0;
     uint32_t m_hostile_teams = 0;

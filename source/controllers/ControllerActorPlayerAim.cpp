@@ -284,8 +284,9 @@ void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_an
     BaseObject* friendly = nullptr;
     bool hitSomething = false;
     if (PhyWorld* physics = PhyWorld::GetExisting()) {
-        PhyRaycastInput ray(origin - direction * kAimRayBack, origin + direction * kAimRayLength, kAimRayFilter, false,
-                            m_actor);
+        PhyRaycastInput& ray = m_aim_ray;
+        ray.SetRay(origin - direction * kAimRayBack, origin + direction * kAimRayLength);
+        ray.SetFilter(kAimRayFilter, false, m_actor);
         PhyRaycastOutput hit;
         physics->WorldRayCast(ray, hit);
         BaseObject* object = hit.hit ? hit.collidable : nullptr;
