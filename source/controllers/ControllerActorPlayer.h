@@ -58,6 +58,7 @@
 #include "controllers/PlayerCameraHost.h"
 #include "controllers/PlayerGameplayModes.h"
 #include "controllers/PlayerReplayLink.h"
+#include "physics/PhyRaycast.h"
 
 class AIBot;
 class DestroyableObject;
@@ -642,10 +643,17 @@ protected:
     void TraceLook(float h, float v, float fov_scale);
     // The world's time; 0 without a world.
     static float WorldTime();
-    // The hostile actors that aim assistance may pick, with the objects they stand for.
-    void GatherAimAssistCandidates(std::vector<AimAssistCandidate>& out, std::vector<BaseObject*>& objects) const;
-    std::vector<AimAssistCandidate> m_assist_candidates;
-    std::vector<BaseObject*> m_assist_objects;
+    // Aim assistance's pick among the world's living, shown actors hostile to the player, scored as
+    // PickAimAssistCandidate scores them in the world's order; null for none.
+    BaseObject* PickAimAssistActor(const VECTOR3& origin, const VECTOR3& direction, float max_distance, float fov,
+                                   float threshold);
+    // Bit t set when AreTeamsHostile(the player's team, t), made again when the player's team changes.
+    uint32_t HostileTeamsBelow32();
+    // The aim ray's query, kept from frame to frame so that its exclusion list keeps its storage.
+    PhyRaycastInput m_aim_ray;
+    bool m_hostile_teams_known = false;
+    uint32_t m_hostile_teams_of = 0;
+    uint32_t m_hostile_teams = 0;
     // The point on the assisted winner: its visible bone nearest the aim line within the cone;
     // false when no bone qualifies.
     bool FindAimAssistBone(BaseObject& winner, const VECTOR3& origin, const VECTOR3& direction, float cone_angle);

@@ -59,26 +59,44 @@ bool IsAimableNow(BaseObject& object)
 
 // ---- Aim assistance's choice
 
+namespace {
+
+// Aim assistance's running choice: candidates are offered in order and the first with the smallest
+// score not above the threshold stays.
+struct AimAssistChoice {
+    VECTOR3 origin, direction;
+    float max_distance, fov, threshold;
+    float best_score = 1e9f;
+    bool found = false;
+
+    bool Offer(const VECTOR3& centre, float half_height)
+    {
+        const float d = mtLength(centre - origin);
+        // A candidate at the shoot position has no direction to score: the score would divide by 0
+        // (or by nearly 0, letting it win from anywhere on the screen).
+        if (!(d >= csControllerActorPlayer::kMinAimAssistDistance) || d > max_distance) return false;
+        const VECTOR3 onLine = origin + direction * d;
+        // Not below 0, and 0 for a NaN, as fmax(x, 0) gives.
+        const float beyond = mtLength(centre - onLine) - half_height;
+        const float miss = beyond > 0.0f ? beyond : 0.0f;
+        const float score = fov * miss / d;
+        if (!(score <= threshold && score < best_score)) return false;
+        best_score = score;
+        found = true;
+        return true;
+    }
+};
+
+}  // namespace
+
 int32_t csControllerActorPlayer::PickAimAssistCandidate(const VECTOR3& origin, const VECTOR3& direction,
                                                         const AimAssistCandidate* candidates, int32_t count,
                                                         float max_distance, float fov, float threshold)
 {
+    AimAssistChoice choice{origin, direction, max_distance, fov, threshold};
     int32_t best = -1;
-    float bestScore = 1e9f;
-    for (int32_t i = 0; i < count; ++i) {
-        const AimAssistCandidate& candidate = candidates[i];
-        const float d = mtLength(candidate.centre - origin);
-        // A candidate at the shoot position has no direction to score: the score would divide by 0
-        // (or by nearly 0, letting it win from anywhere on the screen).
-        if (!(d >= kMinAimAssistDistance) || d > max_distance) continue;
-        const VECTOR3 onLine = origin + direction * d;
-        const float miss = std::fmax(mtLength(candidate.centre - onLine) - candidate.half_height, 0.0f);
-        const float score = fov * miss / d;
-        if (score <= threshold && score < bestScore) {
-            bestScore = score;
-            best = i;
-        }
-    }
+    for (int32_t i = 0; i < count; ++i)
+        if (choice.Offer(candidates[i].centre, candidates[i].half_height)) best = i;
     return best;
 }
 
@@ -134,30 +152,51 @@ BaseActor* csControllerActorPlayer::GetAimedActor() const
     return object && IsActorType(object->GetType()) ? dynamic_cast<BaseActor*>(object) : nullptr;
 }
 
-void csControllerActorPlayer::GatherAimAssistCandidates(std::vector<AimAssistCandidate>& out,
-                                                        std::vector<BaseObject*>& objects) const
+uint32_t csControllerActorPlayer::HostileTeamsBelow32()
+{
+    const uint32_t own = m_actor->GetTeamID();
+    if (!m_hostile_teams_known || own != m_hostile_teams_of) {
+        m_hostile_teams = 0;
+        for (uint32_t other = 0; other < 32; ++other)
+            if (AreTeamsHostile(own, other)) m_hostile_teams |= 1u << other;
+        m_hostile_teams_of = own;
+        m_hostile_teams_known = true;
+    }
+    return m_hostile_teams;
+}
+
+BaseObject* csControllerActorPlayer::PickAimAssistActor(const VECTOR3& origin, const VECTOR3& direction,
+                                                        float max_distance, float fov, float threshold)
 {
     World* world = World::GetWorld();
-    if (!world || !m_actor) return;
+    if (!world || !m_actor) return nullptr;
+    AimAssistChoice choice{origin, direction, max_distance, fov, threshold};
+    BaseObject* winner = nullptr;
+    const uint32_t own = m_actor->GetTeamID();
+    const uint32_t hostile = HostileTeamsBelow32();
     const auto& list = world->GetObjectList();
-    for (int32_t i = 0; i < list.GetCount(); ++i) {
-        BaseObject* object = list.GetData()[i];
-        if (!object || object == m_actor || !IsActorType(object->GetType())) continue;
-        // One cast an object: a human actor is found as one at once.
-        auto* human = object->GetType() == OT_ACTOR ? dynamic_cast<Actor*>(object) : nullptr;
-        BaseActor* actor = human ? human : dynamic_cast<BaseActor*>(object);
-        if (!actor || actor->IsDead() || actor->IsHidden()) continue;
-        if (!AreTeamsHostile(m_actor->GetTeamID(), actor->GetTeamID())) continue;
+    BaseObject* const* objects = list.GetData();
+    const int32_t count = list.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        BaseObject* object = objects[i];
+        if (!object || object == m_actor) continue;
+        const uint32_t type = object->GetType();
+        // Objects of these types are made as actors and animals (the object factory's types).
+        if (!IsActorType(type)) continue;
+        auto* actor = static_cast<BaseActor*>(object);
+        if (actor->IsDead() || actor->IsHidden()) continue;
+        const uint32_t team = actor->GetTeamID();
+        if (team < 32 ? ((hostile >> team) & 1u) == 0 : !AreTeamsHostile(own, team)) continue;
         float height = 0.0f;
-        if (human) {
-            height = human->GetHeight();
-        } else if (auto* clip = dynamic_cast<ClipObject*>(actor)) {
-            const BOUNDING_VOLUME* box = clip->GetBoundingVolume();
+        if (type == OT_ACTOR) {
+            height = static_cast<Actor*>(actor)->GetHeight();
+        } else {
+            const BOUNDING_VOLUME* box = actor->GetBoundingVolume();
             height = box ? box->max.y - box->min.y : 0.0f;
         }
-        out.push_back({actor->GetCenterPosition(), height * 0.5f});
-        objects.push_back(object);
+        if (choice.Offer(actor->GetCenterPosition(), height * 0.5f)) winner = object;
     }
+    return winner;
 }
 
 bool csControllerActorPlayer::FindAimAssistBone(BaseObject& winner, const VECTOR3& origin, const VECTOR3& direction,
@@ -245,8 +284,9 @@ void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_an
     BaseObject* friendly = nullptr;
     bool hitSomething = false;
     if (PhyWorld* physics = PhyWorld::GetExisting()) {
-        PhyRaycastInput ray(origin - direction * kAimRayBack, origin + direction * kAimRayLength, kAimRayFilter, false,
-                            m_actor);
+        PhyRaycastInput& ray = m_aim_ray;
+        ray.SetRay(origin - direction * kAimRayBack, origin + direction * kAimRayLength);
+        ray.SetFilter(kAimRayFilter, false, m_actor);
         PhyRaycastOutput hit;
         physics->WorldRayCast(ray, hit);
         BaseObject* object = hit.hit ? hit.collidable : nullptr;
@@ -280,18 +320,10 @@ void csControllerActorPlayer::UpdateAimedActor(float max_distance, float cone_an
     if (assist) {
         float threshold = weapon ? weapon->GetAutoAimDistance() : kAssistThreshold;
         if (tvk::GuiHost::Get().GetCurrentLevelIndex() == 1) threshold = kAssistThresholdFirstLevel;
-        // Kept from call to call: the lists are as long as the level has enemies, every frame.
-        std::vector<AimAssistCandidate>& candidates = m_assist_candidates;
-        std::vector<BaseObject*>& objects = m_assist_objects;
-        candidates.clear();
-        objects.clear();
-        GatherAimAssistCandidates(candidates, objects);
         EffectManager* effects = EffectManager::GetExisting();
         const float fov = effects ? effects->GetLastFov() : EffectManager::kDefaultFov;
-        const int32_t winner = PickAimAssistCandidate(origin, direction, candidates.data(), int32_t(candidates.size()),
-                                                      max_distance, fov, threshold);
-        if (winner >= 0) {
-            BaseObject& object = *objects[size_t(winner)];
+        if (BaseObject* winner = PickAimAssistActor(origin, direction, max_distance, fov, threshold)) {
+            BaseObject& object = *winner;
             if (object.GetType() != OT_TARGET && !FindAimAssistBone(object, origin, direction, cone_angle)) return;
             m_aimed_object_id = object.GetID();
             m_aimed_was_last_auto_aim = true;

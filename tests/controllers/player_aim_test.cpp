@@ -196,6 +196,39 @@ TEST(PlayerAimedObject, AssistancePicksTheEnemyNearTheLineOnlyWhenAllowed)
     GuiHost::Install(nullptr);
 }
 
+// Assistance picks only actors hostile to the player's team as it stands at each update: a team
+// changed on either side since the last update is noticed (also beyond the usual team numbers).
+TEST(PlayerAimedObject, AssistanceFollowsTheTeamsAsTheyAreNow)
+{
+    AimFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    ScriptedPlayer& player = PlayerFacingAnEnemy(fixture);
+    Actor* enemy = fixture.enemy_ahead;
+    fixture.settings.auto_aim = true;
+    player.SetYaw(0.0f, false);
+    player.GetCameraScreenAim()->UpdateShootMatrix();
+
+    struct Case {
+        uint32_t own, other;
+    };
+    const Case cases[] = {
+        {TEAM_PLAYER_FORCE, TEAM_ENEMY_FORCE}, {TEAM_ENEMY_FORCE, TEAM_ENEMY_FORCE},
+        {TEAM_ENEMY_FORCE, TEAM_PLAYER_FORCE}, {TEAM_PLAYER_FORCE, TEAM_NEUTRAL},
+        {TEAM_PLAYER_FORCE, TEAM_ENEMY_FORCE_2}, {TEAM_ENEMY_FORCE_2, TEAM_ENEMY_FORCE},
+        {TEAM_PLAYER_FORCE, 40u}, {TEAM_ENEMY_FORCE, 40u},
+        {TEAM_NEUTRAL_ENEMY, TEAM_ENEMY_FORCE}, {TEAM_PLAYER_FORCE, TEAM_ENEMY_FORCE},
+    };
+    for (const Case& c : cases) {
+        fixture.player_actor->SetTeamID(c.own);
+        enemy->SetTeamID(c.other);
+        player.UpdateAimedActor(4096.0f, 9.0f * kAimDeg);
+        const bool hostile = AreTeamsHostile(c.own, c.other);
+        EXPECT_EQ(player.GetAimedObjectId(), hostile ? enemy->GetID() : 0xFFFFFFFFu) << c.own << " at " << c.other;
+    }
+    EXPECT_TRUE(AreTeamsHostile(TEAM_ENEMY_FORCE, 40u));  // the table above holds both answers
+    GuiHost::Install(nullptr);
+}
+
 // Bullets fly along the player's screen aim: turned 20 degrees, the aim's direction is the view's
 // (before, the controller answered no aim and a bullet kept an old matrix), and the point the aim
 // ray (or the assistance) caught on an enemy is offered only while the aim has caught one.
