@@ -1,5 +1,7 @@
 #include "files/TextureManager.h"
 
+#include <cstring>
+
 #include "files/FileObject.h"
 #include "files/ResourceJobs.h"
 #include "files/ResourceLoader.h"
@@ -105,7 +107,7 @@ void TextureManager::releaseUse(TEXTURE_STRUCT* record, bool immediate, tvk::Tex
 
 bool TextureManager::loaderName(const char* name, baseString& out) const
 {
-    if (!name || baseString(name).length() <= kShortestRefusedName) return false;
+    if (!name || std::strlen(name) <= kShortestRefusedName) return false;
     out = name;
     NormalizePath(out);
     m_renderer->ModifyTexturePlatformExtension(out);
