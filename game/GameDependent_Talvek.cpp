@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "ActorMotion_Talvek.h"
 #include "TalvekPlayerData.h"
 #include "base/Log.h"
 #include "core/GameStateManager.h"
@@ -54,13 +55,18 @@ void GameDependent_Talvek::OnLoadingTask(const char* map_file)
     LOG("rules: \"%s\" begins %s", map_file ? map_file : "", chosen ? "with the chosen weapons" : "with its own weapons");
 }
 
-bool GameDependent_Talvek::SaveState(scStream& stream) { return g_global_rnd.SaveState(stream); }
+bool GameDependent_Talvek::SaveState(scStream& stream)
+{
+    return g_global_rnd.SaveState(stream) && SaveTalvekActorMotion(stream);
+}
 
 bool GameDependent_Talvek::LoadState(scStream& stream)
 {
     if (stream.GetDataSize() == stream.GetMaxReadDataSize()) return true;
     RndGenMersenne restored = g_global_rnd;
     if (!restored.LoadState(stream)) return false;
+    // A block written before the title kept the actors' motion ends with the generator.
+    if (stream.GetDataSize() != stream.GetMaxReadDataSize() && !LoadTalvekActorMotion(stream)) return false;
     m_restored_generator = restored;
     return true;
 }

@@ -36,12 +36,14 @@ public:
 
     // The title's block of a checkpoint: the shared generator's state, so that a restored level
     // draws the numbers the saved run would have drawn next (a seeded run goes on as the unbroken
-    // one). The map loader reads the block amid the restore and draws numbers after it, so the
+    // one), then the actors' motion (ActorMotion_Talvek.h), so that they go on moving as they
+    // moved. The map loader reads the block amid the restore and draws numbers after it, so the
     // state read is held and takes effect when the loader reports the checkpoint loaded
     // ("OnLoadCheckpoint", after the load's last draw and before the level's first frame); a
     // restore that fails ("OnLevelBegin": the level is loaded again without it) drops it. An empty
-    // block, from a checkpoint written before the title kept one, loads and changes nothing; a
-    // block cut short or with an index outside the table is refused with nothing held.
+    // block, from a checkpoint written before the title kept one, loads and changes nothing, and
+    // one that ends with the generator restores no motion; a block cut short, with an index
+    // outside the table or a motion record out of range is refused with nothing held.
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     bool OnEvent(const char* name, void* data) override;

@@ -113,6 +113,8 @@ void csControllerActor::ResetState(bool replay)
     m_step_event_pending = false;
     m_step_event = nullptr;
     m_speed_koef = 1.0f;
+    // A respawn, or a reset once the restored state has played, is one the saved run made too.
+    if (replay || !m_restore_pending) m_restored_motion.reset();
 }
 
 asActorAnimationMixer* csControllerActor::Mixer() const { return m_actor ? m_actor->GetAnimationMixer() : nullptr; }

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "actors/ActorController.h"
@@ -326,6 +327,23 @@ public:
     };
     // False when the stream ends early or a value lies outside its range.
     static bool ReadSavedBlock(scStream& stream, SavedBlock& out);
+    // The motion the block leaves out, which the title's checkpoint block carries.
+    struct Motion {
+        VECTOR3 input_velocity{0.0f, 0.0f, 0.0f};
+        VECTOR3 smoothed_velocity{0.0f, 0.0f, 0.0f};
+        float capsule_start_velocity[2] = {0.0f, 0.0f};
+        // The capsule body's centre and velocity after the physics step (the actor's position is
+        // the one it read before the step).
+        VECTOR3 body_centre{0.0f, 0.0f, 0.0f};
+        VECTOR3 body_velocity{0.0f, 0.0f, 0.0f};
+        int32_t character_state = 2;
+    };
+    bool SaveMotion(scStream& stream);
+    // False when the record ends early or a value lies outside its range.
+    static bool ReadMotion(scStream& stream, Motion& out);
+    // Kept until the first frame with the clips, after the restored state has been played again
+    // (which stops the actor), and taken then; a respawn or a later reset drops it.
+    void RestoreMotion(const Motion& motion) { m_restored_motion = motion; }
     // Whether a stored state may hold the byte in the slot: a value of its dimension, or 255 where
     // the slot may be empty (direction, weapon grip, action position).
     static bool IsStoredStateByte(int32_t slot, uint8_t value);
@@ -510,6 +528,9 @@ protected:
     // set in between (the clips arriving after the map loader's restore, or the body set up again)
     // plays it again in place of the standing state it resets to.
     SavedBlock m_restored_block;
+    // The motion handed over with the title's block, until the first frame with the clips.
+    std::optional<Motion> m_restored_motion;
+    void ApplyRestoredMotion();
     int32_t m_spawn_stage = ST_DEFAULT;
     const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
     int32_t m_forced_replays = 0;

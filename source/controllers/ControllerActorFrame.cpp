@@ -38,7 +38,10 @@ private:
 
 void csControllerActor::AdvanceTime(float dt)
 {
-    if (m_anim_states) m_restore_pending = false;
+    if (m_anim_states) {
+        m_restore_pending = false;
+        ApplyRestoredMotion();
+    }
     asActorAnimationMixer* mixer = Mixer();
     if (m_actor && mixer && !mixer->GetPinPos() && m_character_state != -1) {
         const float speed = mtLength(m_input_xz_velocity);

@@ -6,8 +6,17 @@
 // whole block is read before anything is applied, and a block that ends early, holds a state byte
 // outside its slot's dimension (255 only where a slot may be empty), a flag byte other than 0 or 1
 // or a value that is not finite is refused with nothing applied.
+//
+// The motion the block leaves out (the input and smoothed velocities, the capsule's velocity after
+// its last move and its body's velocity now, the ground state) has a record of its own, which the
+// title's checkpoint block carries. Loaded, it waits for the first frame with the clips, after the
+// restored state has been played again (which stops the actor first), so that the restored actor's
+// first move is the saved one's next move. It is read whole before it is kept; a record that ends
+// early, holds a value that is not finite or a ground state outside -1..3 is refused.
 #include <cmath>
 #include <cstring>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "actors/BaseActor.h"
 #include "anim/asActorAnimationMixer.h"
@@ -41,6 +50,8 @@ bool WriteOptionalPoint(scStream& stream, bool present, const VECTOR3& point)
 {
     return stream.WriteByte(present ? 1 : 0) && (!present || WritePoint(stream, point));
 }
+
+btRigidBody* CapsuleBody(BaseActor* actor) { return actor ? actor->GetPhyCharacter().GetBody() : nullptr; }
 
 }  // namespace
 
@@ -106,3 +117,53 @@ void csControllerActor::ApplyRestoredState(const SavedBlock& block)
 bool csControllerActor::SaveControllerState(scStream& stream) { return SaveState(stream); }
 
 bool csControllerActor::LoadControllerState(scStream& stream) { return LoadState(stream); }
+
+bool csControllerActor::SaveMotion(scStream& stream)
+{
+    const btRigidBody* body = CapsuleBody(m_actor);
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    const btVector3 centre = body ? body->getWorldTransform().getOrigin() : zero;
+    const btVector3 velocity = body ? body->getLinearVelocity() : zero;
+    return WritePoint(stream, m_input_xz_velocity) && WritePoint(stream, m_smoothed_xz_velocity) &&
+           stream.WriteFloat(m_capsule_start_velocity[0]) && stream.WriteFloat(m_capsule_start_velocity[1]) &&
+           WritePoint(stream, VECTOR3(centre.x(), centre.y(), centre.z())) &&
+           WritePoint(stream, VECTOR3(velocity.x(), velocity.y(), velocity.z())) &&
+           stream.WriteDWord(uint32_t(m_character_state));
+}
+
+bool csControllerActor::ReadMotion(scStream& stream, Motion& out)
+{
+    Motion motion;
+    uint32_t state = 0;
+    if (!ReadPoint(stream, motion.input_velocity) || !ReadPoint(stream, motion.smoothed_velocity) ||
+        !ReadFinite(stream, motion.capsule_start_velocity[0]) ||
+        !ReadFinite(stream, motion.capsule_start_velocity[1]) || !ReadPoint(stream, motion.body_centre) ||
+        !ReadPoint(stream, motion.body_velocity) || !stream.ReadDWord(state))
+        return false;
+    motion.character_state = int32_t(state);
+    if (motion.character_state < -1 || motion.character_state > 3) return false;
+    out = motion;
+    return true;
+}
+
+void csControllerActor::ApplyRestoredMotion()
+{
+    if (!m_restored_motion) return;
+    const Motion& motion = *m_restored_motion;
+    m_input_xz_velocity = motion.input_velocity;
+    m_smoothed_xz_velocity = motion.smoothed_velocity;
+    m_capsule_start_velocity[0] = motion.capsule_start_velocity[0];
+    m_capsule_start_velocity[1] = motion.capsule_start_velocity[1];
+    // Out of the physics (-1) or in it is the restored body's: only the state on the ground or in
+    // the air is taken.
+    if ((motion.character_state == -1) == (m_character_state == -1)) m_character_state = motion.character_state;
+    if (m_character_state != -1) {
+        if (btRigidBody* body = CapsuleBody(m_actor)) {
+            btTransform transform = body->getWorldTransform();
+            transform.setOrigin(btVector3(motion.body_centre.x, motion.body_centre.y, motion.body_centre.z));
+            body->setCenterOfMassTransform(transform);
+            body->setLinearVelocity(btVector3(motion.body_velocity.x, motion.body_velocity.y, motion.body_velocity.z));
+        }
+    }
+    m_restored_motion.reset();
+}

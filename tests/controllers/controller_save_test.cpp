@@ -1,11 +1,14 @@
 // The actor controller's save block: it round-trips alone and inside the actor's record; a block
 // cut anywhere, holding a state byte outside its slot, a flag byte other than 0 or 1 or a value
-// that is not finite is refused with nothing applied; a saved aim needs an aiming state.
+// that is not finite is refused with nothing applied; a saved aim needs an aiming state. The
+// motion record beside it (which the title's checkpoint block carries) makes a restored walking
+// actor's next moves the saved one's, and one cut or out of range is refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "controllers/ControllerSaveSeeds.h"
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
@@ -227,6 +230,95 @@ TEST(ControllerSave, AStateRestoredBeforeTheClipsOrTheBodyAreSetUpPlaysOnceTheyA
         ArmedFixture::Frame(*again);
         c.OnAnimDescChanged();
         EXPECT_FALSE(c.IsCrouched()) << "after the first frame a new description stands the actor up, as before";
+    }
+}
+
+// The feet after each of `frames` frames of the fixture's world.
+std::vector<VECTOR3> Walk(ControllerFixture& fixture, BaseActor& actor, int frames)
+{
+    std::vector<VECTOR3> feet;
+    for (int i = 0; i < frames; ++i) {
+        fixture.Advance(actor, 1);
+        feet.push_back(actor.GetPosition());
+    }
+    return feet;
+}
+
+// A walking actor saved between frames and restored there, as the map loader restores one (its
+// clips in, the state played again, which stops it first), walks on as the saved one did only
+// with its motion record: without it the first move starts from standing still.
+TEST(ControllerSave, AWalkingActorRestoredWithItsMotionMovesOnAsTheSavedOne)
+{
+    ArmedFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    Actor* actor = fixture.AddHuman(1);
+    WalkingController& c = ArmedFixture::Of(*actor);
+    c.SetPositionAndYaw(VECTOR3(1.0f, 0.0f, 2.0f), 0.5f, true, true);
+    fixture.Advance(*actor, 3);
+    ASSERT_TRUE(c.Move(MT_WALK, MDT_FORWARD, 255));
+    fixture.Advance(*actor, 10);
+    const SavedPart block = SaveControllerBlock(c);
+    bool ok = false;
+    const SavedPart motion = SavePart([&](scStream& stream) { return c.SaveMotion(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<VECTOR3> unbroken = Walk(fixture, *actor, 4);
+    ASSERT_GT(mtLength(unbroken.back() - unbroken.front()), 0.1f) << "the actor walks";
+
+    const auto restore = [&](bool with_motion) {
+        ASSERT_TRUE(Load(block, block.data, c));
+        c.OnAnimDescChanged();
+        if (!with_motion) return;
+        csControllerActor::Motion read;
+        ASSERT_TRUE(LoadPart(motion, [&](scStream& stream) { return csControllerActor::ReadMotion(stream, read); }));
+        c.RestoreMotion(read);
+    };
+    restore(false);
+    const std::vector<VECTOR3> from_standing = Walk(fixture, *actor, 4);
+    EXPECT_NE(from_standing.front().x, unbroken.front().x) << "without its motion the actor starts from standing";
+
+    restore(true);
+    const std::vector<VECTOR3> restored = Walk(fixture, *actor, 4);
+    for (size_t i = 0; i < unbroken.size(); ++i) {
+        EXPECT_EQ(restored[i].x, unbroken[i].x) << "frame " << i;
+        EXPECT_EQ(restored[i].y, unbroken[i].y) << "frame " << i;
+        EXPECT_EQ(restored[i].z, unbroken[i].z) << "frame " << i;
+    }
+}
+
+TEST(ControllerSave, AMotionRecordCutShortOrOutOfRangeIsRefused)
+{
+    ArmedFixture fixture;
+    WalkingController& c = ArmedFixture::Of(*fixture.AddHuman(1));
+    ASSERT_TRUE(c.Move(MT_WALK, MDT_FORWARD, 255));
+    bool ok = false;
+    const SavedPart part = SavePart([&](scStream& stream) { return c.SaveMotion(stream); }, &ok);
+    ASSERT_TRUE(ok);
+    // Three points' worth of floats and two more, then the ground state.
+    constexpr size_t kFloats = 14;
+    const size_t record = part.data.size() - (kFloats * 4 + 4);
+    const auto read = [&](const std::vector<uint8_t>& data) {
+        csControllerActor::Motion motion;
+        return LoadPart(part, data, [&](scStream& stream) { return csControllerActor::ReadMotion(stream, motion); });
+    };
+    ASSERT_TRUE(read(part.data));
+    for (size_t length = 0; length < part.data.size(); ++length)
+        EXPECT_FALSE(read(std::vector<uint8_t>(part.data.begin(), part.data.begin() + std::ptrdiff_t(length))))
+            << "cut at " << length;
+    const uint8_t nan_bytes[4] = {0x00, 0x00, 0xC0, 0x7F};
+    for (size_t field = 0; field < kFloats; ++field) {
+        std::vector<uint8_t> data = part.data;
+        std::memcpy(&data[record + field * 4], nan_bytes, 4);
+        EXPECT_FALSE(read(data)) << "float " << field;
+    }
+    for (const int32_t state : {-2, 4, 1000}) {
+        std::vector<uint8_t> data = part.data;
+        StoreLE32(&data[record + kFloats * 4], uint32_t(state));
+        EXPECT_FALSE(read(data)) << "ground state " << state;
+    }
+    for (const int32_t state : {-1, 0, 3}) {
+        std::vector<uint8_t> data = part.data;
+        StoreLE32(&data[record + kFloats * 4], uint32_t(state));
+        EXPECT_TRUE(read(data)) << "ground state " << state;
     }
 }
 

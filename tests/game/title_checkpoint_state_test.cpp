@@ -3,7 +3,10 @@
 // the loader goes on drawing and takes effect when the checkpoint is reported loaded; a restore
 // that fails, or a new load, drops it. An empty block (a checkpoint from before the title kept
 // one) changes nothing; a block cut anywhere or holding an index outside the generator's table is
-// refused with nothing held and the generator unchanged.
+// refused with nothing held and the generator unchanged. After the generator the block lists the
+// actors' motion: a block that ends with the generator (written before the title kept it) still
+// restores the generator, a list cut short or holding a record out of range is refused, and a
+// record whose actor is gone is passed over.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,7 +57,8 @@ TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequenceOnceTheCheckpoi
 {
     GameDependent_Talvek rules;
     const SavedPart part = SavedMidSequence(rules);
-    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4) << "the words, then the index";
+    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4 + 4)
+        << "the words, the index, then a motion list (empty without a world)";
     const std::vector<uint32_t> expected = NextDraws(g_global_rnd);
 
     g_global_rnd.Seed(99);
@@ -124,10 +128,58 @@ TEST(TitleCheckpointState, AnEmptyBlockChangesNothingAndACutOrABadIndexIsRefused
 
     for (uint32_t index : {uint32_t(RndGenMersenne::kStateSize), 0xFFFFFFFFu}) {
         std::vector<uint8_t> bad = part.data;
-        StoreLE32(bad.data() + bad.size() - 4, index);
+        StoreLE32(bad.data() + RndGenMersenne::kStateSize * 4, index);
         EXPECT_EQ(loaded(bad, &ok), before) << "index " << index;
         EXPECT_FALSE(ok) << "index " << index;
     }
+}
+
+// A block whose motion list holds one record for the actor of the id, with the ground state given.
+std::vector<uint8_t> WithOneMotionRecord(const SavedPart& part, uint32_t id, int32_t ground_state)
+{
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - 4);
+    const auto add = [&](uint32_t word) {
+        data.resize(data.size() + 4);
+        StoreLE32(data.data() + data.size() - 4, word);
+    };
+    add(1);
+    add(id);
+    // Two velocities, the capsule's start velocity, the body's centre and velocity: 14 floats of 0.
+    for (int i = 0; i < 14; ++i) add(0);
+    add(uint32_t(ground_state));
+    return data;
+}
+
+TEST(TitleCheckpointState, TheMotionListIsReadWholeAndAnOlderBlockWithoutItStillRestoresTheGenerator)
+{
+    GameDependent_Talvek rules;
+    const SavedPart part = SavedMidSequence(rules);
+    const std::vector<uint32_t> saved = NextDraws(g_global_rnd);
+    // The generator after a load of `data` and the report that a checkpoint was loaded.
+    const auto loaded = [&](const std::vector<uint8_t>& data, bool* ok) {
+        g_global_rnd.Seed(17);
+        *ok = Load(rules, part, data);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        return NextDraws(g_global_rnd);
+    };
+    g_global_rnd.Seed(17);
+    const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
+
+    bool ok = false;
+    const std::vector<uint8_t> older(part.data.begin(), part.data.end() - 4);
+    EXPECT_EQ(loaded(older, &ok), saved);
+    EXPECT_TRUE(ok) << "a block that ends with the generator";
+    EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 0), &ok), saved);
+    EXPECT_TRUE(ok) << "a record whose actor is gone is passed over";
+
+    const std::vector<uint8_t> whole = WithOneMotionRecord(part, 4242, 0);
+    for (size_t length = older.size() + 1; length < whole.size(); ++length) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+        EXPECT_EQ(loaded(cut, &ok), unchanged) << "cut at " << length << " held the generator";
+        EXPECT_FALSE(ok) << "cut at " << length;
+    }
+    EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 9), &ok), unchanged);
+    EXPECT_FALSE(ok) << "a ground state out of range";
 }
 
 TEST(TitleCheckpointState, AStreamWithoutRoomFailsTheSave)

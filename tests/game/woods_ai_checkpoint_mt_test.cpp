@@ -12,8 +12,11 @@
 // checkpoint as the game does, through the map loader before the level's first frame (the actors'
 // clips still loading): every bot's actor saves its record again alike, the shared generator
 // draws next what the saved run would have drawn next (the loader draws numbers after reading its
-// state), the clock goes on with the fixed step, and the first step draws no more numbers than the
-// saved run's next one did besides those of a level's first step.
+// state), the clock goes on with the fixed step, the level scripts' starts are not made again (their
+// timers are the saved run's), the bots' actors that walk on their capsules stand after the first
+// step where the saved run's stood after its next (their motion comes back with the title's block)
+// and the first step draws no more numbers than the saved run's next one did besides those of the
+// emitters' starts.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -27,7 +30,9 @@
 #include "GameDependent_Talvek.h"
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
+#include "ai/behaviour/AIBehaviourTypes.h"
 #include "ai/behaviour/AIBot.h"
+#include "anim/asActorAnimationMixer.h"
 #include "core/Checkpoint.h"
 #include "core/GameStateManager.h"
 #include "core/LoadMapState.h"
@@ -37,6 +42,8 @@
 #include "files/SavedGame.h"
 #include "foundation/RndGen.h"
 #include "objects/ObjectTypes.h"
+#include "script/luaScriptManager.h"
+#include "script/luaTimer.h"
 #include "support/CheckpointFixture.h"
 #include "support/SavedPart.h"
 #include "support/FixedRun.h"
@@ -205,8 +212,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const 
 }
 
 constexpr uint32_t kRestoredFrame = 200;
-// The numbers the woods' level scripts' main functions draw.
-constexpr int32_t kLevelMainDraws = 6;
 // More numbers than a step of the woods draws.
 constexpr int32_t kMaxStepDraws = 100000;
 
@@ -230,6 +235,35 @@ int32_t DrawsBetween(const RndGenMersenne& from, const RndGenMersenne& to, int32
         copy.Rand();
     }
     return -1;
+}
+
+// Where each bot's actor stands, by its name, when it walks on its capsule: alive, its mixer not
+// moving it by its clips' roots, and not at an action point (which pulls its user in while the
+// mixer plays the point's looping clip, and the mixer's clip is not saved).
+std::vector<std::pair<std::string, VECTOR3>> WalkingBotsFeet()
+{
+    std::vector<std::pair<std::string, VECTOR3>> feet;
+    AI* ai = AI::GetInstance();
+    for (int32_t i = 0; ai && i < ai->GetBotCount(); ++i) {
+        AIBot* bot = ai->GetBot(i);
+        BaseActor* actor = bot ? bot->GetActor() : nullptr;
+        asActorAnimationMixer* mixer = actor ? actor->GetAnimationMixer() : nullptr;
+        if (!actor || !actor->GetName() || actor->IsDead() || !mixer || mixer->GetPinPos()) continue;
+        if (bot->GetBehaviourType() == AIBT_ACTION_POINT) continue;
+        feet.emplace_back(actor->GetName(), actor->GetPosition());
+    }
+    return feet;
+}
+
+// The level scripts' pending timers: each one's event and the time it has left.
+std::vector<std::pair<std::string, float>> PendingTimers()
+{
+    std::vector<std::pair<std::string, float>> pending;
+    luaScriptManager* scripts = luaScriptManager::getInstance();
+    const luaTimer* timer = scripts ? scripts->getTimer() : nullptr;
+    for (int i = 0; timer && i < timer->GetCount(); ++i)
+        pending.emplace_back(timer->GetEntry(i)->eventName, timer->GetEntry(i)->remaining);
+    return pending;
 }
 
 // The title's rules with a look at the end of each frame's step (after the states have advanced
@@ -260,6 +294,8 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     std::vector<uint32_t> next_draws, after_drawing;
     // The generator once the saved frame is drawn, and at the end of the next frame's step.
     RndGenMersenne drawn, stepped;
+    std::vector<std::pair<std::string, float>> timers;
+    std::vector<std::pair<std::string, VECTOR3>> feet;
     float time = 0.0f;
     {
         WatchedRules rules;
@@ -285,12 +321,15 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         bool next_step_ended = false;
         rules.at_step_end = [&] {
             stepped = g_global_rnd;
+            timers = PendingTimers();
+            feet = WalkingBotsFeet();
             next_step_ended = true;
         };
         ASSERT_TRUE(game.RunUntil([&] { return next_step_ended; }));
         rules.at_step_end = nullptr;
     }
     ASSERT_EQ(saved.size(), size_t(11)) << "five deer, four wolves, two soldiers";
+    ASSERT_FALSE(timers.empty()) << "the level scripts' timers still wait";
 
     WatchedRules rules;
     YardGame game{rules, YardGame::Window::kSmall, kWoods};
@@ -319,18 +358,37 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         if (advanced[i] && advanced[i]->GetType() == OT_PARTICLE_EMITTER) ++emitters;
     const RndGenMersenne restored_drawn = g_global_rnd;
     RndGenMersenne restored_stepped;
-    rules.at_step_end = [&] { restored_stepped = g_global_rnd; };
+    std::vector<std::pair<std::string, float>> restored_timers;
+    std::vector<std::pair<std::string, VECTOR3>> restored_feet;
+    rules.at_step_end = [&] {
+        restored_stepped = g_global_rnd;
+        restored_timers = PendingTimers();
+        restored_feet = WalkingBotsFeet();
+    };
     game.RunFrame();
     rules.at_step_end = nullptr;
     EXPECT_FLOAT_EQ(g_world->GetTimeValue(), time + 1.0f / 30.0f) << "the first step is the fixed one";
-    // The restored animals' tilt clips, built by the saved run, are built again without draws. What
-    // the step still draws anew is a level's first step's: a number for each particle emitter's
-    // start, and the woods' level scripts' main functions, called again on the restored level.
+    // The level scripts' main functions run again on the restored level's first step, and make
+    // their start only once: the timers they started are the checkpoint's.
+    EXPECT_EQ(restored_timers, timers) << "the saved run's timers, none started again";
+    // The step moves the actors before the bots think (whose draws the emitters' starts move on).
+    ASSERT_GE(feet.size(), size_t(7)) << "the living deer, the wolves of the pack and a soldier";
+    ASSERT_EQ(restored_feet.size(), feet.size());
+    for (size_t i = 0; i < feet.size(); ++i) {
+        SCOPED_TRACE(feet[i].first);
+        EXPECT_EQ(restored_feet[i].first, feet[i].first);
+        EXPECT_EQ(restored_feet[i].second.x, feet[i].second.x);
+        EXPECT_EQ(restored_feet[i].second.y, feet[i].second.y);
+        EXPECT_EQ(restored_feet[i].second.z, feet[i].second.z);
+    }
+    // The restored animals' tilt clips, built by the saved run, are built again without draws, and
+    // the level scripts' starts are not made again. What the step still draws anew is a number for
+    // each particle emitter's start.
     const int32_t unbroken_draws = DrawsBetween(drawn, stepped, kMaxStepDraws);
     const int32_t restored_draws = DrawsBetween(restored_drawn, restored_stepped, kMaxStepDraws);
     ASSERT_GE(unbroken_draws, 0);
     ASSERT_GE(restored_draws, 0);
-    EXPECT_LE(restored_draws, unbroken_draws + emitters + kLevelMainDraws)
+    EXPECT_LE(restored_draws, unbroken_draws + emitters)
         << "the saved frame's next step drew " << unbroken_draws << ", with " << emitters << " emitters starting";
 }
 
