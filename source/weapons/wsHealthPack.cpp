@@ -6,6 +6,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorGameHost.h"
 #include "actors/hud/ActorHud.h"
+#include "base/Log.h"
 #include "files/XMLElement.h"
 #include "objects/ObjectTypes.h"
 #include "script/ScriptBinding.h"
@@ -53,12 +54,18 @@ bool wsHealthPack::PickUpItem(Actor* actor)
         const float base = actor->GetBaseHealth();
         tvk::ActorGameHost& game = tvk::ActorGameHost::Get();
         if (health >= base) {
-            if (!getForcePickup()) return false;
+            if (!getForcePickup()) {
+                LOG("health pack: refused by '%s' at full health %.1f of %.1f", actor->GetName() ? actor->GetName() : "",
+                    double(health), double(base));
+                return false;
+            }
         } else {
             float amount = m_health;
             if (game.GetGameDifficulty() == kHardDifficulty) amount *= kHardDifficultyFactor;
             amount = std::min(amount, base - health);
             actor->SetHealth(health + amount);
+            LOG("health pack: '%s' healed by %.1f, health %.1f -> %.1f of %.1f", actor->GetName() ? actor->GetName() : "",
+                double(amount), double(health), double(actor->GetHealth()), double(base));
             World* world = World::GetWorld();
             auto* local = world ? dynamic_cast<Actor*>(world->GetLocalPlayer()) : nullptr;
             if (ActorHud* hud = local ? local->GetHUD() : nullptr) {

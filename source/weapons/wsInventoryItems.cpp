@@ -306,6 +306,7 @@ bool wsInventory::AddToSlotExistingItem(wsItem* item)
         wsWeapon* held = owned ? AsWeapon(GetItem(item->GetItemName())) : weapon;
         const char* bullet = held ? held->GetBulletName() : nullptr;
         const char* bullet2 = held ? held->GetBulletName2() : nullptr;
+        const int32_t reserve = bullet ? GetBulletCount(bullet) : 0;
         if (weapon->GetIsFPItem()) {
             if (owned) {
                 if (bullet) AddBullet(bullet, weapon->GetRemainingBullets(0));
@@ -315,10 +316,13 @@ bool wsInventory::AddToSlotExistingItem(wsItem* item)
             const int32_t rounds = kPickupMagazines * weapon->GetMagazineCapacity();
             if (bullet) AddBullet(bullet, rounds);
             if (bullet2) AddBullet(bullet2, rounds);
-            if (!owned) {
-                weapon->TakeMagazine(false);
-                weapon->TakeMagazine(true);
-            }
+        }
+        LOG("inventory of '%s': \"%s\" taken into entry %d%s, the reserve of \"%s\" %d -> %d",
+            m_owner && m_owner->GetName() ? m_owner->GetName() : "", item->GetItemName() ? item->GetItemName() : "",
+            chosen, owned ? " (owned)" : "", bullet ? bullet : "", reserve, bullet ? GetBulletCount(bullet) : 0);
+        if (!weapon->GetIsFPItem() && !owned) {
+            weapon->TakeMagazine(false);
+            weapon->TakeMagazine(true);
         }
     }
     bool constructed = false;

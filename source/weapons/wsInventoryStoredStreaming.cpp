@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "base/Log.h"
 #include "files/FileObject.h"
+#include "files/ResourceJobs.h"
 #include "files/ResourceLoader.h"
 #include "files/ResourceStream.h"
 #include "files/StreamManager.h"
@@ -139,6 +140,8 @@ void wsInventory::doLoadItems()
             if (fpWeaponsWillBeTransfered()) CollectStoredItems(*collector, player);
         }
         LoadItems(collector->getLoadItemInfoMap());
+        LOG("weapon streaming: %zu collected items go into the inventories on %s",
+            collector->getLoadItemInfoMap().size(), tvk::LoaderThreadName());
         collector->addWeaponsToInventory();
         wsInventory* inventory = player ? player->GetInventory() : nullptr;
         if (inventory && inventory->IsWeaponHidden()) player->HideWeapon();

@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationMixer.h"
+#include "base/Log.h"
 #include "foundation/CRC32.h"
 #include "foundation/SessionManager.h"
 #include "foundation/math/QuatFunctions.h"
@@ -223,8 +224,11 @@ VECTOR3 wsItem::FallStep(float dt, const VECTOR3& position)
     m_ground_normal = hit.normal;
     next = hit.GetHitPosition(ray);
     const bool on_mesh = hit.collidable && hit.collidable->GetType() == OT_MESH;
-    if ((on_mesh && mtDot(hit.normal, item_world::kUp) > kFlatGround) || hit.fraction < kNearHit)
+    if ((on_mesh && mtDot(hit.normal, item_world::kUp) > kFlatGround) || hit.fraction < kNearHit) {
         SetItemFlag(FLAG_FALLING, false);
+        LOG("item \"%s\": at rest at %.4f %.4f %.4f", GetItemName() ? GetItemName() : "", double(next.x), double(next.y),
+            double(next.z));
+    }
     if (on_mesh && !HasItemFlag(FLAG_GROUND_SOUND_PLAYED)) {
         SetItemFlag(FLAG_GROUND_SOUND_PLAYED, true);
         PlayGroundCollideSound(next);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "actors/ActorGameHost.h"
+#include "base/Log.h"
 #include "controllers/ControllerActor.h"
 #include "foundation/SessionManager.h"
 #include "gui/Gui.h"
@@ -35,6 +36,14 @@ bool HasLauncher(wsWeapon& weapon)
 {
     return std::any_of(std::begin(kLauncherAttachments), std::end(kLauncherAttachments),
                        [&](int32_t attachment) { return weapon.GetSpecialAttachment(attachment); });
+}
+
+// What the change keys of a local player's weapon asked for, and after how long a press.
+void LogChange(wsWeapon& weapon, const char* what, uint32_t ms, const char* asked)
+{
+    const Actor* owner = weapon.GetOwnerActor();
+    if (!owner || !owner->IsLocalPlayer()) return;
+    LOG("weapon input of '%s': change key %s %u ms: %s", owner->GetName() ? owner->GetName() : "", what, ms, asked);
 }
 
 }  // namespace
@@ -155,20 +164,29 @@ uint32_t wsWeaponInputController::ReadChangeKeys(wsWeapon& weapon, bool lastStan
         if (now - press.tick < kChangeTapMs) return 0;
         m_change_next_held = m_change_prev_held = false;
         Actor* owner = weapon.GetOwnerActor();
-        if (owner && tvk::WeaponInputSeam::Get().HasWeaponInSlot(*owner, kHoldSlot)) return WS_RQ_PRIMARY_WEAPON;
+        if (owner && tvk::WeaponInputSeam::Get().HasWeaponInSlot(*owner, kHoldSlot)) {
+            LogChange(weapon, "held", now - press.tick, "WS_RQ_PRIMARY_WEAPON");
+            return WS_RQ_PRIMARY_WEAPON;
+        }
         // Nothing to hold for: the tap timer starts again.
         press = Actor::WeaponChangePress{};
         return 0;
     }
+    const uint32_t held_for = press.timed ? now - press.tick : 0;
     if (!m_change_next_held && !m_change_prev_held) {
+        // The release after a hold (the press is kept through the hold's frames).
+        if (press.timed) LogChange(weapon, "released after", held_for, "nothing");
         press = Actor::WeaponChangePress{};
         return 0;
     }
     const bool was_next = m_change_next_held;
     m_change_next_held = m_change_prev_held = false;
-    const uint32_t held_for = press.timed ? now - press.tick : 0;
-    if (held_for >= kChangeTapMs) return 0;
     press = Actor::WeaponChangePress{};
+    if (held_for >= kChangeTapMs) {
+        LogChange(weapon, "released after", held_for, "nothing");
+        return 0;
+    }
+    LogChange(weapon, "released after", held_for, was_next ? "WS_RQ_CHANGE_NEXT" : "WS_RQ_CHANGE_PREV");
     return was_next ? WS_RQ_CHANGE_NEXT : WS_RQ_CHANGE_PREV;
 }
 

@@ -10,6 +10,7 @@
 #include "controllers/ControllerActor.h"
 #include "actors/Actor.h"
 #include "actors/ActorController.h"
+#include "base/Log.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/WeaponsDataNames.h"
 #include "weapons/wsInventory.h"
@@ -56,11 +57,15 @@ void wsWeapon::TakeMagazine(bool barrel1)
         return;
     }
     if (!CheckReload(barrel1)) return;
-    const int32_t available = b.max_bullets_count == -1 ? kUnlimitedSupply : GetSpareBullets(barrel1);
+    const int32_t spare = GetSpareBullets(barrel1);
+    const int32_t available = b.max_bullets_count == -1 ? kUnlimitedSupply : spare;
     const int32_t taken = std::max(0, std::min(b.magazine_capacity - b.remaining, available));
     b.remaining += taken;
     b.burst_counter = 0;
     TakeSpareBullets(barrel1, taken);
+    if (IsOwnerLocalPlayer())
+        LOG("weapon \"%s\": the magazine took %d rounds, %d in it, the reserve %d -> %d",
+            GetItemName() ? GetItemName() : "", taken, b.remaining, spare, GetSpareBullets(barrel1));
 }
 
 void wsWeapon::TakeSpareBullets(bool barrel1, int32_t count)

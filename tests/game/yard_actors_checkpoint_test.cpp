@@ -3,7 +3,9 @@
 // the third hidden, the player hurt, its camera moved, its view turned and its auto-framing switched
 // off, the fallen soldier hidden), read into the level loaded afresh, brings back each actor's
 // hidden and dead state, the player's health, camera, capsule, view angles and switched-off
-// ability, and the dead body's flags. The same save cut short anywhere, and each of
+// ability, and the dead body's flags; the player's inventory (a second weapon taken up and in
+// hand, the rounds in both magazines and the rifle's reserve) comes back as the map loader hands
+// it over. The same save cut short anywhere, and each of
 // the people's own records cut at every byte, is refused whole, without reading past what is
 // there, and the intact save still loads after all of them.
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@
 #include "base/ByteOrder.h"
 #include "controllers/ControllerActorPlayer.h"
 #include "scene/Camera.h"
+#include "weapons/wsActorWeapons.h"
+#include "weapons/wsInventory.h"
+#include "weapons/wsItemsList.h"
+#include "weapons/wsWeapon.h"
 #include "support/CheckpointFixture.h"
 #include "support/YardGame.h"
 #include "world/World.h"
@@ -41,6 +47,31 @@ constexpr float kHurtHealth = 137.0f;
 const VECTOR3 kCameraPlace(-9.0f, 1.7f, -9.5f);
 // The player's view angles at the save (pitch, yaw, roll).
 const VECTOR3 kView(0.25f, 1.25f, 0.0f);
+// The player's weapons: the rifle he starts with and the pistol he takes up before the save, the
+// rounds left in each magazine and the rifle's reserve spent down.
+constexpr const char* kRifle = "models\\weapons\\rifle_bolt\\rifle_bolt.xml";
+constexpr const char* kPistol = "models\\weapons\\pistol\\pistol.xml";
+constexpr int32_t kRifleRounds = 2, kPistolRounds = 3, kReserveSpent = 13;
+
+// What of the player's inventory a checkpoint carries.
+struct InventoryState {
+    int active = -1;
+    int32_t rifle_rounds = -1, pistol_rounds = -1, rifle_reserve = -1;
+};
+
+InventoryState ObserveInventory(Actor& player)
+{
+    InventoryState state;
+    const wsInventory* inventory = player.GetInventory();
+    if (!inventory) return state;
+    state.active = inventory->GetActiveItemIndex();
+    if (wsWeapon* rifle = inventory->GetWeaponByFile(kRifle)) {
+        state.rifle_rounds = rifle->GetRemainingBullets(0);
+        if (rifle->GetBulletName()) state.rifle_reserve = inventory->GetBulletCount(rifle->GetBulletName());
+    }
+    if (wsWeapon* pistol = inventory->GetWeaponByFile(kPistol)) state.pistol_rounds = pistol->GetRemainingBullets(0);
+    return state;
+}
 
 // What the checkpoint is to bring back.
 struct PeopleState {
@@ -109,6 +140,7 @@ TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefuse
 {
     std::vector<uint8_t> image;
     PeopleState saved;
+    InventoryState saved_inventory;
     {
         GameDependent_Talvek rules;
         YardGame game{rules};
@@ -134,6 +166,18 @@ TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefuse
         controller->SetYaw(kView.y, false);
         controller->SetCameraPitch(kView.x);
         controller->EnablePlayerInput(ActorController::PlayerInput::AutoFrame, false);
+        wsInventory* inventory = player->GetInventory();
+        ASSERT_NE(inventory, nullptr);
+        wsWeapon* rifle = inventory->GetWeaponByFile(kRifle);
+        ASSERT_TRUE(rifle && rifle->GetBulletName());
+        rifle->SetRemainingBullets(0, kRifleRounds);
+        inventory->RemoveBullet(rifle->GetBulletName(), kReserveSpent);
+        wsWeapon* pistol = inventory->AddWeapon(kPistol, 0, 0, true);
+        ASSERT_NE(pistol, nullptr);
+        pistol->SetRemainingBullets(0, kPistolRounds);
+        ASSERT_EQ(inventory->SwitchWeapon(inventory->GetItemIndex(kPistol), true), pistol);
+        saved_inventory = ObserveInventory(*player);
+        ASSERT_NE(saved_inventory.active, 0) << "the pistol in hand";
         saved = Observe();
         ASSERT_EQ(saved.disabled, uint32_t(csBaseController::MI_AUTOFRAME));
         image = SaveCheckpoint(*g_world);
@@ -156,8 +200,22 @@ TEST(YardActorsCheckpoint, TheLevelLoadedAfreshTakesBackThePeoplesStateAndRefuse
     const bool hardest = params && params->GetGameDifficulty() == GameParams::DIFFICULTY_COUNT - 1;
     want.player_health = kHurtHealth + (hardest ? ActorProperties_SPBase::kLoadHealthHardest
                                                 : ActorProperties_SPBase::kLoadHealthOther);
+    Actor* fresh_player = ActorOf(kPlayerId);
+    ASSERT_NE(fresh_player, nullptr);
+    const InventoryState fresh_inventory = ObserveInventory(*fresh_player);
+    EXPECT_EQ(fresh_inventory.active, 0) << "the level afresh: the rifle in hand";
+    EXPECT_EQ(fresh_inventory.pistol_rounds, -1) << "and no pistol";
     ASSERT_TRUE(LoadCheckpoint(*g_world, image));
     ExpectSame(Observe(), want, "the checkpoint read into the level afresh");
+    // The map loader then gives the player back his stored inventory.
+    ASSERT_NE(g_sp_actor_weapons, nullptr);
+    ASSERT_TRUE(g_sp_actor_weapons->RestoreStoredInventory(fresh_player));
+    const InventoryState restored = ObserveInventory(*fresh_player);
+    EXPECT_EQ(restored.active, saved_inventory.active);
+    EXPECT_EQ(restored.rifle_rounds, kRifleRounds);
+    EXPECT_EQ(restored.pistol_rounds, kPistolRounds);
+    EXPECT_EQ(restored.rifle_reserve, saved_inventory.rifle_reserve);
+    EXPECT_EQ(restored.rifle_reserve, fresh_inventory.rifle_reserve - kReserveSpent);
 
     // The save cut short anywhere: a stride through it, and every byte of the people's records.
     CheckpointChunks chunks = SplitCheckpoint(image);

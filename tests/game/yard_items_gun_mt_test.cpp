@@ -1,8 +1,9 @@
 // game_exe on the demo yard through the player's eyes, with the yard's pick-ups and its mounted
-// gun: every item spawner spawns on its second frame; the player turns to the skull on its crate
-// and takes it with a shot through the scope, spends the rest of the magazine (the rifle reloads
-// from its reserve), walks onto the ammunition box (taken by touch, worth 10 experience: it tops
-// the reserve up again), which comes back more than 10 s later; he steps over to "range_mg" and
+// gun: every item spawner spawns on its second frame (the spare pistol, two metres up, falls to
+// the ground); the player turns to the skull on its crate and takes it with a shot through the
+// scope, spends the rest of the magazine (the rifle reloads from its reserve), walks onto the
+// ammunition box (taken by touch, worth 10 experience: its 10 rounds top the reserve up again),
+// which comes back more than 10 s later; he steps over to "range_mg" and
 // mans it with E (the gun's mesh hidden, its weapon the active item), a long downward mouse move
 // stops the view at 45 degrees down, fire held overheats the gun after 3 s (no shot until the heat
 // is below 1.5, the HUD gauge red at full, then black again), and E again hides the gauge and
@@ -181,9 +182,10 @@ TEST(YardItemsAndGun, EverySpawnerSpawnsOnItsSecondFrameAndTheBoxAndSkullAreTake
     std::smatch topped;
     ASSERT_TRUE(std::regex_search(run.log.cbegin() + long(reload), run.log.cbegin() + long(box[1].at), topped, given))
         << LastLines(run.log, 80);
-    EXPECT_LT(std::stoi(topped[2]), 50) << "the reload drew on the reserve";
+    // Five shots and the reload took 5 of the reserve's 45: the box's 10 fill it to its 50.
+    EXPECT_EQ(std::stoi(topped[2]), 40) << "the reload drew on the reserve";
+    EXPECT_EQ(std::stoi(topped[1]), 10) << "the box's whole count";
     EXPECT_EQ(std::stoi(topped[3]), 50) << "the rifle's reserve is full again";
-    EXPECT_GT(std::stoi(topped[1]), 0);
 
     // The skull: taken by the first shot through the scope, never by touch.
     const size_t rifle_shot = run.log.find("weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": plays \"aim_shot\"");
@@ -194,6 +196,14 @@ TEST(YardItemsAndGun, EverySpawnerSpawnsOnItsSecondFrameAndTheBoxAndSkullAreTake
     EXPECT_LT(skull[1].time, 3.5f) << "by the first shot";
     EXPECT_NE(run.log.find("yard: yard_skull OnPickupItem", skull[1].at), std::string::npos);
     EXPECT_EQ(SpawnerLines(run.log, "yard_health").size(), 1u) << "the health pack stays where it lies";
+
+    // The pistol, spawned two metres up, falls and comes to rest on the yard's ground (y 0).
+    const std::regex rest(R"(item "models\\weapons\\pistol\\pistol\.xml": at rest at \S+ (\S+) \S+)");
+    std::smatch pistol;
+    ASSERT_TRUE(std::regex_search(run.log.cbegin() + long(SpawnerLines(run.log, "yard_pistol")[0].at), run.log.cend(),
+                                  pistol, rest))
+        << LastLines(run.log, 80);
+    EXPECT_NEAR(std::stof(pistol[1]), 0.0f, 0.02f);
 }
 
 TEST(YardItemsAndGun, ThePlayerMansTheGunItOverheatsAndCoolsAndTheRifleComesBack)

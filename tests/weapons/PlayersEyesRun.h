@@ -80,26 +80,44 @@ struct PlayersEyesRun {
     std::vector<bool> loaded;
 };
 
+// A change to the yard's text for one run: `from` becomes `to` where it stands.
+struct YardEdit {
+    std::string from, to;
+};
+
 // Writes "maps\demo\yard_fp.qew" into `root`: the yard without the line that makes its camera
-// current, built in `folder`, without the objects named in `left_out`. False (and why in `log`)
-// when the yard's script no longer has that line or the level does not build.
+// current, built in `folder`, without the objects named in `left_out` and with `edits` made.
+// False (and why in `log`) when the yard's script no longer has that line or an edit's text, or
+// the level does not build.
 inline bool BuildYardThroughThePlayersEyes(const DemoDataOverlay& root, const std::filesystem::path& folder,
-                                           std::string& log, const std::vector<std::string>& left_out = {})
+                                           std::string& log, const std::vector<std::string>& left_out = {},
+                                           const std::vector<YardEdit>& edits = {})
 {
     std::ifstream in(SourceDir() / "data/maps/demo/yard.lvl");
     std::ostringstream level;
     bool dropped = false;
+    std::vector<bool> made(edits.size(), false);
     for (std::string line; std::getline(in, line);) {
         if (line.find(kYardCameraLine) != std::string::npos) {
             dropped = true;
             continue;
         }
+        for (size_t i = 0; i < edits.size(); ++i)
+            if (const size_t at = line.find(edits[i].from); at != std::string::npos) {
+                line.replace(at, edits[i].from.size(), edits[i].to);
+                made[i] = true;
+            }
         level << line << '\n';
     }
     if (!dropped) {
         log = "the yard's script no longer activates \"yard_camera\"";
         return false;
     }
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (!made[i]) {
+            log = "the yard no longer has \"" + edits[i].from + "\"";
+            return false;
+        }
     const std::filesystem::path source = folder / "yard_fp.lvl", built = folder / "yard_fp.qew";
     std::ofstream(source) << level.str();
     std::vector<std::string> arguments = {"-data", (SourceDir() / "data").string()};
@@ -118,15 +136,15 @@ inline bool BuildYardThroughThePlayersEyes(const DemoDataOverlay& root, const st
 // `shot_frames` (none when empty) and the extra environment `environment`; fills `run`. `prepare`,
 // when given, is called with the user root and the data root before the run (a profile's
 // settings); its false ends the attempt with its message in the log. The objects named in
-// `left_out` are left out of the level.
+// `left_out` are left out of the level, and `edits` are made to it.
 inline void RunYardThroughThePlayersEyes(
     const std::string& keys, const std::vector<int>& shot_frames, const std::string& environment, PlayersEyesRun& run,
     const std::function<bool(const std::filesystem::path&, const std::filesystem::path&, std::string&)>& prepare = {},
-    const std::vector<std::string>& left_out = {})
+    const std::vector<std::string>& left_out = {}, const std::vector<YardEdit>& edits = {})
 {
     TempDir user;
     DemoDataOverlay root;
-    if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log, left_out)) return;
+    if (!BuildYardThroughThePlayersEyes(root, user.path(), run.log, left_out, edits)) return;
     if (prepare && !prepare(user.path(), root.path(), run.log)) return;
 
     const std::string script = (user.path() / "keys.txt").string();

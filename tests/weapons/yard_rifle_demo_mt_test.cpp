@@ -6,8 +6,9 @@
 // held back for 0.2 s after it. The first shot from the hip flashes at the muzzle in the picture
 // after it, and the flash is gone in the next. Then the player walks back to the yard's spare
 // pistol and takes it up (E held: its first-person model and clips stream in while the key is
-// down), a tap of Q changes to it (the rifle's "hide", the pistol's "show") and key 1 brings the
-// rifle back.
+// down) into slot 1 with six magazines of rounds, a tap of Q changes to it on its release (the
+// rifle's "hide", the pistol's "show", the HUD's weapon icon the pistol's) and key 1 brings the
+// rifle back; Q held then asks for slot 0 every frame and nothing on its release.
 //
 // Frames are polls of the input; the load takes a machine's own number of them before the level
 // is drawn, so the script waits well past it and the log is read for the order of what happened.
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace {
 
 constexpr const char* kRifle = "weapon \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\": ";
 constexpr const char* kPistol = "weapon \"models\\weapons\\pistol\\pistol.xml\": ";
+constexpr const char* kPlayerFrame = "player 'player': frame at ";
+// The pistol's magazine (its definition's "magazine_capacity").
+constexpr int kPistolMagazine = 8;
 // The screenshots: before aiming, through the scope, two after the first shot from the hip (fire
 // goes down at 760, the shot is fired in the next frame and drawn in the one after), two while
 // walking, a quarter second apart (about half a cycle of the run's sway), one while sprinting, and
@@ -57,7 +62,10 @@ constexpr const char* kKeys =
     "1185 move 90 0\n1186 move 90 0\n1187 move 90 0\n1188 move 90 0\n1189 move 90 0\n"
     "1190 move 90 0\n1191 move 90 0\n1192 move 90 0\n1193 move 90 0\n1194 move 90 0\n"
     "1196 down W\n1301 up W\n1306 down A\n1331 up A\n1336 down E\n1381 up E\n"
-    "1390 down Q\n1391 up Q\n1432 down 1\n1433 up 1\n";
+    "1390 down Q\n1391 up Q\n1432 down 1\n1433 up 1\n"
+    // Q held with the rifle back in hand: once held 300 ms it asks for slot 0 every frame, and
+    // its release asks for nothing.
+    "1455 down Q\n1480 up Q\n";
 // The normal build plays the change to the end; a sanitizer's run, which judges only that the run
 // is clean (its keys meet a level still loading), stops after the sprint to keep its time.
 constexpr int kFrames = kSanitizedBuild ? 1200 : 1490;
@@ -169,6 +177,77 @@ void CheckTheChange(const std::string& log)
     ASSERT_NE(play, std::string::npos);
     EXPECT_LT(streamed, shown) << "the pistol's first-person model streamed in before it was drawn";
     EXPECT_EQ(log.find("File opening is forbidden in game mode", press), std::string::npos);
+
+    // Into slot 1, with six magazines of its rounds (the pistol's magazine holds 8).
+    const std::regex into(R"(inventory of 'player': "models\\weapons\\pistol\\pistol\.xml" taken into entry (\d+), )"
+                          R"(the reserve of "models\\weapons\\bullets\\pistol\.xml" (\d+) -> (\d+))");
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(log.cbegin() + long(press), log.cend(), entry, into)) << LastLines(log, 80);
+    EXPECT_EQ(entry[1], "1");
+    EXPECT_EQ(std::stoi(entry[3]) - std::stoi(entry[2]), 6 * kPistolMagazine);
+
+    // The tap: Q's release asks for the next item, and only then is the rifle put away; the HUD's
+    // weapon icon becomes the pistol's. Key 1 makes it the rifle's again.
+    const size_t q = log.find("yard: Controller:OnAction ChangeNext OnPressed", taken);
+    ASSERT_NE(q, std::string::npos) << LastLines(log, 80);
+    const std::regex released(R"(weapon input of 'player': change key released after (\d+) ms: (\w+))");
+    std::smatch tap;
+    ASSERT_TRUE(std::regex_search(log.cbegin() + long(q), log.cend(), tap, released)) << LastLines(log, 80);
+    const size_t tap_at = q + size_t(tap.position());
+    EXPECT_EQ(tap[2], "WS_RQ_CHANGE_NEXT");
+    EXPECT_LT(std::stoi(tap[1]), 300);
+    EXPECT_LT(tap_at, log.find(rifle + "mode wsModeChangeWeapon", q)) << "the put-away waits for the release";
+    const size_t key_1 = log.find("yard: Controller:OnAction PrimaryWeapon OnPressed", tap_at);
+    ASSERT_NE(key_1, std::string::npos);
+    const size_t icon = log.find("HUD: player 1's weapon icon: \"weapon_change_pistol_1\"", tap_at);
+    EXPECT_LT(icon, key_1) << "the HUD's icon changed to the pistol's";
+    EXPECT_NE(log.find("HUD: player 1's weapon icon: \"weapon_change_rifle_bolt_1\"", key_1), std::string::npos);
+
+    // The hold: each frame from the 300th ms until the release asks for slot 0, the release for
+    // nothing, and the rifle stays in hand. (The held milliseconds are the platform's clock: a
+    // hold the clock found shorter than 300 ms is a tap and asks for the next item.)
+    const size_t hold = log.find("yard: Controller:OnAction ChangeNext OnPressed", key_1);
+    ASSERT_NE(hold, std::string::npos) << LastLines(log, 80);
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(log.cbegin() + long(hold), log.cend(), end, released)) << LastLines(log, 80);
+    const size_t end_at = hold + size_t(end.position());
+    if (std::stoi(end[1]) < 300) {
+        EXPECT_EQ(end[2], "WS_RQ_CHANGE_NEXT") << "held " << end[1] << " ms by the clock";
+        return;
+    }
+    EXPECT_EQ(end[2], "nothing");
+    const std::string held = "weapon input of 'player': change key held ";
+    const size_t first_held = log.find(held, hold);
+    ASSERT_LT(first_held, end_at) << "a hold past 300 ms asks for slot 0";
+    int frames = 0, asked = 0;
+    for (size_t at = log.find(kPlayerFrame, first_held); at < end_at; at = log.find(kPlayerFrame, at + 1)) ++frames;
+    for (size_t at = first_held; at < end_at; at = log.find(held, at + 1)) {
+        ++asked;
+        EXPECT_EQ(log.compare(log.find(':', at + held.size()), 23, ": WS_RQ_PRIMARY_WEAPON\n"), 0)
+            << log.substr(at, log.find('\n', at) - at);
+    }
+    EXPECT_EQ(asked, frames) << "one request a frame (a frame's request comes before its player line)";
+    EXPECT_EQ(log.find(rifle + "mode wsModeChangeWeapon", hold), std::string::npos) << "the rifle stays";
+}
+
+// Five rounds through the scope empty the rifle's magazine, and its automatic reload takes five
+// of the reserve's rounds into it.
+void CheckTheRounds(const std::string& log)
+{
+    const std::string rifle = kRifle;
+    size_t fifth = 0;
+    for (int i = 0; i < 5; ++i) {
+        fifth = log.find(rifle + "plays \"aim_shot\"", fifth + 1);
+        ASSERT_NE(fifth, std::string::npos) << LastLines(log, 80);
+    }
+    const size_t reload = log.find(rifle + "plays \"reload_auto\"", fifth);
+    ASSERT_NE(reload, std::string::npos) << LastLines(log, 80);
+    const std::regex took(R"(the magazine took (\d+) rounds, (\d+) in it, the reserve (\d+) -> (\d+))");
+    std::smatch take;
+    ASSERT_TRUE(std::regex_search(log.cbegin() + long(reload), log.cend(), take, took)) << LastLines(log, 80);
+    EXPECT_EQ(take[1], "5");
+    EXPECT_EQ(take[2], "5");
+    EXPECT_EQ(std::stoi(take[3]) - std::stoi(take[4]), 5);
 }
 
 TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayTheSprintAndTheChange)
@@ -200,6 +279,7 @@ TEST(YardRifleDemo, TheScopeTheAutomaticAndTheHandReloadTheWalkingSwayTheSprintA
     }
     EXPECT_EQ(aim_shots, 5u);
     EXPECT_EQ(reloads, 2u);
+    CheckTheRounds(run.log);
     CheckTheSprint(run.log);
     CheckTheChange(run.log);
     ASSERT_EQ(run.shots.size(), size_t(kShotCount));

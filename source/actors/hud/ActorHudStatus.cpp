@@ -10,6 +10,7 @@
 #include "actors/ActorWeaponLink.h"
 #include "actors/hud/ActorHud.h"
 #include "actors/hud/HudWeaponStatus.h"
+#include "base/Log.h"
 #include "gui/GuiArea.h"
 #include "gui/GuiPage.h"
 #include "gui/GuiProgress.h"
@@ -438,6 +439,8 @@ void ActorHud::StatusBar_ApplyWeaponChange(int32_t p, const HudWeaponStatus& sta
         if (catalogued) std::snprintf(event, sizeof event, "weapon_change_%s_%d", status.catalogue_name, p + 1);
         else std::snprintf(event, sizeof event, "weapon_change_no_weapon_%d", p + 1);
         RunPageEvent(event, nullptr);
+        LOG("HUD: player %d's weapon icon: \"%s\", picture \"%s\"", p + 1, event,
+            catalogued && status.weapon_picture ? status.weapon_picture : "");
     }
     const char* style = m_bullet_style[p] == BTS_SHELL ? "shell_style" : "bullet_style";
     for (GuiArea* bullet : e.bullet)
