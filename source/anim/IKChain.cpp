@@ -44,10 +44,12 @@ QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
 int32_t IKChainStruct::Index(uint32_t crc) const
 {
     if (!m_object || crc == tvk::kNone32) return -1;
-    MeshContainer* container = m_object->GetMeshContainer();
-    if (!container) return -1;
-    const int32_t index = container->GetIndex(crc);
-    return index < m_object->GetNodeCountOfPose() ? index : -1;
+    return m_indices.Get(crc, [this](uint32_t key) {
+        MeshContainer* container = m_object->GetMeshContainer();
+        if (!container) return -1;
+        const int32_t index = container->GetIndex(key);
+        return index < m_object->GetNodeCountOfPose() ? index : -1;
+    });
 }
 
 int32_t IKChainStruct::NeedIndex(uint32_t crc, const char* error)
@@ -269,6 +271,18 @@ void IKDoubleLegChainStruct::SetAnimableObject(asBaseAnimableObject* object)
 {
     IKLegChainStruct::SetAnimableObject(object);
     m_top->SetAnimableObject(object);
+}
+
+void IKDoubleLegChainStruct::StartFrame()
+{
+    IKLegChainStruct::StartFrame();
+    m_top->StartFrame();
+}
+
+void IKDoubleLegChainStruct::StopFrame()
+{
+    IKLegChainStruct::StopFrame();
+    m_top->StopFrame();
 }
 
 void IKDoubleLegChainStruct::Solve(float /*dt*/)

@@ -9,13 +9,15 @@
 // `IKDoubleLegChainStruct` is a leg of two stacked chains (an animal's hind leg): it is the bottom
 // chain and owns the top one.
 //
-// Bones are kept as name CRCs and looked up in the pose owner's container on every use. A bone the
+// Bones are kept as name CRCs and looked up in the pose owner's container on every use (once a
+// frame between `StartFrame` and `StopFrame`, which the leg-IK layer's frame brackets). A bone the
 // container lacks shows one data error in the chain's life and skips the failing step. A target at
 // the start bone or a bone of zero length is not solved that frame. Main thread.
 #pragma once
 
 #include <memory>
 
+#include "anim/FrameIndexMemo.h"
 #include "base/Types.h"
 #include "foundation/SimpleList.h"
 #include "foundation/math/Quaternion.h"
@@ -36,6 +38,9 @@ public:
 
     virtual void Solve(float dt);
     virtual void SetAnimableObject(asBaseAnimableObject* object) { m_object = object; }
+    // Between the two each bone is looked up once: the pose owner's container stays as it is.
+    virtual void StartFrame() { m_indices.Start(); }
+    virtual void StopFrame() { m_indices.Stop(); }
     // Turns start and middle so the effector reaches the weighted target; see the header comment.
     void SolveAnalytical();
 
@@ -56,6 +61,7 @@ protected:
     QUAT AbsRotation(int32_t index) const;
 
     asBaseAnimableObject* m_object = nullptr;
+    mutable tvk::FrameIndexMemo m_indices;
 };
 
 class IKLegChainStruct : public IKChainStruct {
@@ -103,6 +109,8 @@ public:
 
     void Solve(float dt) override;
     void SetAnimableObject(asBaseAnimableObject* object) override;
+    void StartFrame() override;
+    void StopFrame() override;
     void ComputeBodyOffset(float dt, float* offset) override;
     void LimitTargetDistance() override;
     uint32_t TopBone() const override { return m_top->TopBone(); }

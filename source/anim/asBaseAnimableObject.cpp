@@ -183,22 +183,10 @@ void asBaseAnimableObject::AllocatePose()
     m_walk.reserve(slots);
 }
 
-bool asBaseAnimableObject::SyncPose()
+bool asBaseAnimableObject::Reallocate()
 {
-    if (!m_container) return false;
-    if (m_container->GetObjectCount() != m_node_count) AllocatePose();
+    AllocatePose();
     return true;
-}
-
-void asBaseAnimableObject::GetArrays(VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions,
-                                     QUAT** relRotations, uint8_t** computed)
-{
-    SyncPose();
-    if (absPositions) *absPositions = m_abs_positions.get();
-    if (absRotations) *absRotations = m_abs_rotations.get();
-    if (relPositions) *relPositions = m_rel_positions.get();
-    if (relRotations) *relRotations = m_rel_rotations.get();
-    if (computed) *computed = m_computed.get();
 }
 
 bool asBaseAnimableObject::IsRoot(int32_t index) const { return m_container->GetParentMap()[index] < 0; }
@@ -273,14 +261,18 @@ void asBaseAnimableObject::ComputeAbsInPose(int32_t index, const int32_t* parent
 
 void asBaseAnimableObject::ComputeNodeFromParent(int32_t node, int32_t parent)
 {
+    VECTOR3* const absPositions = m_abs_positions.get();
+    QUAT* const absRotations = m_abs_rotations.get();
     if (parent < 0 || parent >= m_node_count || !m_computed[parent]) {
-        m_abs_positions[node] = m_rel_positions[node];
-        m_abs_rotations[node] = m_rel_rotations[node];
+        absPositions[node] = m_rel_positions[node];
+        absRotations[node] = m_rel_rotations[node];
         return;
     }
-    const RotationRows above(m_abs_rotations[parent]);
-    m_abs_positions[node] = m_abs_positions[parent] + above.Times(m_rel_positions[node]);
-    ComputeRotationFromParent(node, parent);
+    const RotationRows above(absRotations[parent]);
+    absPositions[node] = absPositions[parent] + above.Times(m_rel_positions[node]);
+    QUAT rotation = m_rel_rotations[node];
+    rotation *= absRotations[parent];
+    absRotations[node] = rotation;
 }
 
 void asBaseAnimableObject::ComputeRotationFromParent(int32_t node, int32_t parent)
@@ -316,27 +308,33 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
     const int32_t* parents = m_container->GetParentMap();
     const SimpleListDynamic<int32_t, 4, 0>& order = m_container->GetParentFirstOrder();
     const bool anyInvalid =
-        clearFlags || std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) !=
-                          m_computed.get() + m_node_count;
+        clearFlags || std::memchr(m_computed.get(), 0, size_t(m_node_count)) != nullptr;
     if (!anyInvalid) return;
     if (order.GetCount() == m_node_count) {
         // The invalid nodes, each after its parent, each parent's rows made once for all its children.
         if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
         StartConversion();
+        // The arrays in locals: a store to the flags could otherwise change any of them.
+        uint8_t* const computed = m_computed.get();
+        VECTOR3* const absPositions = m_abs_positions.get();
+        QUAT* const absRotations = m_abs_rotations.get();
+        const VECTOR3* const relPositions = m_rel_positions.get();
+        const QUAT* const relRotations = m_rel_rotations.get();
+        const int32_t nodes = m_node_count;
         for (const int32_t node : order) {
-            if (m_computed[node]) continue;
-            m_computed[node] = 1;
+            if (computed[node]) continue;
+            computed[node] = 1;
             const int32_t parent = parents[node];
-            if (parent < 0 || parent >= m_node_count) {
-                m_abs_positions[node] = m_rel_positions[node];
-                m_abs_rotations[node] = m_rel_rotations[node];
+            if (parent < 0 || parent >= nodes) {
+                absPositions[node] = relPositions[node];
+                absRotations[node] = relRotations[node];
                 continue;
             }
             const ParentFrame& above = FrameOf(parent, false);
-            m_abs_positions[node] = m_abs_positions[parent] + RowsTimes(above.rows, m_rel_positions[node]);
-            QUAT rotation = m_rel_rotations[node];
-            rotation *= m_abs_rotations[parent];
-            m_abs_rotations[node] = rotation;
+            absPositions[node] = absPositions[parent] + RowsTimes(above.rows, relPositions[node]);
+            QUAT rotation = relRotations[node];
+            rotation *= absRotations[parent];
+            absRotations[node] = rotation;
         }
         return;
     }

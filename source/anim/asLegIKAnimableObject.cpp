@@ -67,8 +67,10 @@ int32_t asLegIKAnimableObject::Index(uint32_t crc)
 {
     asBaseAnimableObject* base = Base();
     if (!base || crc == tvk::kNone32 || !base->GetMeshContainer()) return -1;
-    const int32_t index = base->GetMeshContainer()->GetIndex(crc);
-    return index < base->GetNodeCountOfPose() ? index : -1;
+    return m_frame_indices.Get(crc, [base](uint32_t key) {
+        const int32_t index = base->GetMeshContainer()->GetIndex(key);
+        return index < base->GetNodeCountOfPose() ? index : -1;
+    });
 }
 
 VECTOR3 asLegIKAnimableObject::Abs(int32_t index)
@@ -118,11 +120,19 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     if (!base || !base->GetMeshContainer()) return;
     // The bone lookups below reach the pose owner directly, not down the chain, until the update
     // returns.
+    // Within the frame the container stays as it is, so each bone is looked up once.
     m_frame_base = base;
+    m_frame_indices.Start();
+    for (IKLegChainStruct* leg : m_legs) leg->StartFrame();
     struct ClearOnReturn {
-        asBaseAnimableObject*& base;
-        ~ClearOnReturn() { base = nullptr; }
-    } clearOnReturn{m_frame_base};
+        asLegIKAnimableObject& layer;
+        ~ClearOnReturn()
+        {
+            layer.m_frame_base = nullptr;
+            layer.m_frame_indices.Stop();
+            for (IKLegChainStruct* leg : layer.m_legs) leg->StopFrame();
+        }
+    } clearOnReturn{*this};
     // The relative parts are read below, and every edit below keeps them in step with the absolute
     // ones. When the layers below left them in step, any node left out of date is computed, the
     // relative rotations are made unit, and only the legs, which the turns below compute again from

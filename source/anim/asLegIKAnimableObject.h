@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "anim/FrameIndexMemo.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "physics/PhyRaycastBatch.h"
 
@@ -140,4 +141,5 @@ private:
     SimpleListDynamic<IKLegChainStruct*, 4, 0> m_legs;
     PhyRaycastBatch m_rays;
     asBaseAnimableObject* m_frame_base = nullptr;
+    tvk::FrameIndexMemo m_frame_indices;
 };
