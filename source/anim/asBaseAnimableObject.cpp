@@ -5,6 +5,7 @@
 
 #include "anim/MeshContainer.h"
 #include "anim/MorphBindings.h"
+#include "anim/PoseRows.h"
 #include "materials/RenderableObjectContainer.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
@@ -19,37 +20,9 @@ const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 // their results are those of the matrix functions bit for bit, without whole matrices built, copied
 // and inverted for every node.
 
-// These helpers run for every node of every conversion, so they are always inlined: a call each
-// costs about as much as their sums.
-
-// The 3x3 rotation of q, as mtQuatToMatrix makes it.
-[[gnu::always_inline]] inline void FillRows(const QUAT& q, float (&m)[3][3])
-{
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
-    m[0][1] = 2.0f * (x * y + z * w);
-    m[0][2] = 2.0f * (x * z - y * w);
-    m[1][0] = 2.0f * (x * y - z * w);
-    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
-    m[1][2] = 2.0f * (y * z + x * w);
-    m[2][0] = 2.0f * (x * z + y * w);
-    m[2][1] = 2.0f * (y * z - x * w);
-    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
-}
-
-// v times the rotation (mtTransform3).
-[[gnu::always_inline]] inline VECTOR3 RowsTimes(const float (&m)[3][3], const VECTOR3& v)
-{
-    return VECTOR3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                   v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
-
-struct RotationRows {
-    explicit RotationRows(const QUAT& q) { FillRows(q, m); }
-    VECTOR3 Times(const VECTOR3& v) const { return RowsTimes(m, v); }
-
-    float m[3][3];
-};
+using tvk::FillRows;
+using tvk::RotationRows;
+using tvk::RowsTimes;
 
 // The quaternion of a rotation whose 4x4 matrix has 1 in its last diagonal element (mtMatrixToQuat).
 QUAT QuatOfRotation(const float (&a)[3][3])
