@@ -73,7 +73,8 @@ void PoseLineTurns::Turn(const QUAT& turn)
             any = true;
             rotation = Times(rotation, carried);
             rotation.Normalize();
-        } else if (i > 0) {
+        } else if (i > 0 && i + 1 < m_count) {
+            // Only a node with a line node below needs its rotation between the turns.
             rotation = Times(relRotations[m_path[i]], m_rotations[size_t(i - 1)]);
         }
         if (i > 0)

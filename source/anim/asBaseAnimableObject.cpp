@@ -66,9 +66,17 @@ QUAT QuatOfRotation(const float (&a)[3][3])
 QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
 {
     const RotationRows own(ownRotation);
-    float r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = own.m[i][0] * A[j][0] + own.m[i][1] * A[j][1] + own.m[i][2] * A[j][2];
+    // Row i of own times row j of A, written out: the compiler keeps the nine in registers.
+    const float(&o)[3][3] = own.m;
+    const float r[3][3] = {{o[0][0] * A[0][0] + o[0][1] * A[0][1] + o[0][2] * A[0][2],
+                            o[0][0] * A[1][0] + o[0][1] * A[1][1] + o[0][2] * A[1][2],
+                            o[0][0] * A[2][0] + o[0][1] * A[2][1] + o[0][2] * A[2][2]},
+                           {o[1][0] * A[0][0] + o[1][1] * A[0][1] + o[1][2] * A[0][2],
+                            o[1][0] * A[1][0] + o[1][1] * A[1][1] + o[1][2] * A[1][2],
+                            o[1][0] * A[2][0] + o[1][1] * A[2][1] + o[1][2] * A[2][2]},
+                           {o[2][0] * A[0][0] + o[2][1] * A[0][1] + o[2][2] * A[0][2],
+                            o[2][0] * A[1][0] + o[2][1] * A[1][1] + o[2][2] * A[1][2],
+                            o[2][0] * A[2][0] + o[2][1] * A[2][1] + o[2][2] * A[2][2]}};
     QUAT rotation = QuatOfRotation(r);
     rotation.Normalize();
     return rotation;
