@@ -52,6 +52,11 @@ int32_t IKChainStruct::Index(uint32_t crc) const
     });
 }
 
+const CollidableObject* IKChainStruct::RayExcluded() const
+{
+    return m_excluded_known ? m_excluded : ::RayExcluded(m_object);
+}
+
 int32_t IKChainStruct::NeedIndex(uint32_t crc, const char* error)
 {
     const int32_t index = Index(crc);
@@ -160,7 +165,7 @@ void IKLegChainStruct::SetGroundRay(float /*dt*/, PhyRaycastBatch& batch, int ra
     VECTOR3 E;
     if (!EffectorPosition(E)) return;
     batch.SetRay(ray, E + VECTOR3(0.0f, m_ray_up, 0.0f), E - VECTOR3(0.0f, m_ray_down, 0.0f), kLegRayFilter, true,
-                 RayExcluded(m_object));
+                 RayExcluded());
 }
 
 void IKLegChainStruct::ReadGroundRay(float /*dt*/, PhyRaycastBatch& batch, int ray)
@@ -273,10 +278,10 @@ void IKDoubleLegChainStruct::SetAnimableObject(asBaseAnimableObject* object)
     m_top->SetAnimableObject(object);
 }
 
-void IKDoubleLegChainStruct::StartFrame()
+void IKDoubleLegChainStruct::StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded)
 {
-    IKLegChainStruct::StartFrame();
-    m_top->StartFrame();
+    IKLegChainStruct::StartFrame(base, excluded);
+    m_top->StartFrame(base, excluded);
 }
 
 void IKDoubleLegChainStruct::StopFrame()

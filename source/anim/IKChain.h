@@ -23,6 +23,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 
+class CollidableObject;
 class PhyRaycastBatch;
 class asBaseAnimableObject;
 
@@ -38,9 +39,20 @@ public:
 
     virtual void Solve(float dt);
     virtual void SetAnimableObject(asBaseAnimableObject* object) { m_object = object; }
-    // Between the two each bone is looked up once: the pose owner's container stays as it is.
-    virtual void StartFrame() { m_indices.Start(); }
-    virtual void StopFrame() { m_indices.Stop(); }
+    // Between the two each bone is looked up once, and the rays leave out `excluded` when `base`
+    // is the chain's pose owner (the owner's collidable form, which the caller found): within the
+    // layer's frame neither the container nor the owner changes.
+    virtual void StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded)
+    {
+        m_indices.Start();
+        m_excluded_known = base == m_object;
+        m_excluded = excluded;
+    }
+    virtual void StopFrame()
+    {
+        m_indices.Stop();
+        m_excluded_known = false;
+    }
     // Turns start and middle so the effector reaches the weighted target; see the header comment.
     void SolveAnalytical();
 
@@ -60,8 +72,13 @@ protected:
     VECTOR3 AbsPosition(int32_t index) const;
     QUAT AbsRotation(int32_t index) const;
 
+    // What the rays leave out: the pose owner's owner as a collidable object.
+    const CollidableObject* RayExcluded() const;
+
     asBaseAnimableObject* m_object = nullptr;
     mutable tvk::FrameIndexMemo m_indices;
+    bool m_excluded_known = false;
+    const CollidableObject* m_excluded = nullptr;
 };
 
 class IKLegChainStruct : public IKChainStruct {
@@ -109,7 +126,7 @@ public:
 
     void Solve(float dt) override;
     void SetAnimableObject(asBaseAnimableObject* object) override;
-    void StartFrame() override;
+    void StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded) override;
     void StopFrame() override;
     void ComputeBodyOffset(float dt, float* offset) override;
     void LimitTargetDistance() override;

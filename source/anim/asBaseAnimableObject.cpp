@@ -25,7 +25,7 @@ using tvk::RotationRows;
 using tvk::RowsTimes;
 
 // The quaternion of a rotation whose 4x4 matrix has 1 in its last diagonal element (mtMatrixToQuat).
-QUAT QuatOfRotation(const float (&a)[3][3])
+[[gnu::always_inline]] inline QUAT QuatOfRotation(const float (&a)[3][3])
 {
     const float trace = a[0][0] + a[1][1] + a[2][2] + 1.0f;
     if (trace >= 1.0f) {
@@ -63,7 +63,7 @@ QUAT QuatOfRotation(const float (&a)[3][3])
                    p.x * A[2][0] + p.y * A[2][1] + p.z * A[2][2] + inverse[2]);
 }
 
-QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
+[[gnu::always_inline]] inline QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
 {
     const RotationRows own(ownRotation);
     // Row i of own times row j of A, written out: the compiler keeps the nine in registers.
