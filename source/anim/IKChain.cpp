@@ -44,10 +44,17 @@ QUAT TurnOrNone(const VECTOR3& from, const VECTOR3& to)
 int32_t IKChainStruct::Index(uint32_t crc) const
 {
     if (!m_object || crc == tvk::kNone32) return -1;
-    MeshContainer* container = m_object->GetMeshContainer();
-    if (!container) return -1;
-    const int32_t index = container->GetIndex(crc);
-    return index < m_object->GetNodeCountOfPose() ? index : -1;
+    return m_indices.Get(crc, [this](uint32_t key) {
+        MeshContainer* container = m_object->GetMeshContainer();
+        if (!container) return -1;
+        const int32_t index = container->GetIndex(key);
+        return index < m_object->GetNodeCountOfPose() ? index : -1;
+    });
+}
+
+const CollidableObject* IKChainStruct::RayExcluded() const
+{
+    return m_excluded_known ? m_excluded : ::RayExcluded(m_object);
 }
 
 int32_t IKChainStruct::NeedIndex(uint32_t crc, const char* error)
@@ -158,7 +165,7 @@ void IKLegChainStruct::SetGroundRay(float /*dt*/, PhyRaycastBatch& batch, int ra
     VECTOR3 E;
     if (!EffectorPosition(E)) return;
     batch.SetRay(ray, E + VECTOR3(0.0f, m_ray_up, 0.0f), E - VECTOR3(0.0f, m_ray_down, 0.0f), kLegRayFilter, true,
-                 RayExcluded(m_object));
+                 RayExcluded());
 }
 
 void IKLegChainStruct::ReadGroundRay(float /*dt*/, PhyRaycastBatch& batch, int ray)
@@ -269,6 +276,18 @@ void IKDoubleLegChainStruct::SetAnimableObject(asBaseAnimableObject* object)
 {
     IKLegChainStruct::SetAnimableObject(object);
     m_top->SetAnimableObject(object);
+}
+
+void IKDoubleLegChainStruct::StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded)
+{
+    IKLegChainStruct::StartFrame(base, excluded);
+    m_top->StartFrame(base, excluded);
+}
+
+void IKDoubleLegChainStruct::StopFrame()
+{
+    IKLegChainStruct::StopFrame();
+    m_top->StopFrame();
 }
 
 void IKDoubleLegChainStruct::Solve(float /*dt*/)

@@ -9,18 +9,21 @@
 // `IKDoubleLegChainStruct` is a leg of two stacked chains (an animal's hind leg): it is the bottom
 // chain and owns the top one.
 //
-// Bones are kept as name CRCs and looked up in the pose owner's container on every use. A bone the
+// Bones are kept as name CRCs and looked up in the pose owner's container on every use (once a
+// frame between `StartFrame` and `StopFrame`, which the leg-IK layer's frame brackets). A bone the
 // container lacks shows one data error in the chain's life and skips the failing step. A target at
 // the start bone or a bone of zero length is not solved that frame. Main thread.
 #pragma once
 
 #include <memory>
 
+#include "anim/FrameIndexMemo.h"
 #include "base/Types.h"
 #include "foundation/SimpleList.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector.h"
 
+class CollidableObject;
 class PhyRaycastBatch;
 class asBaseAnimableObject;
 
@@ -36,6 +39,20 @@ public:
 
     virtual void Solve(float dt);
     virtual void SetAnimableObject(asBaseAnimableObject* object) { m_object = object; }
+    // Between the two each bone is looked up once, and the rays leave out `excluded` when `base`
+    // is the chain's pose owner (the owner's collidable form, which the caller found): within the
+    // layer's frame neither the container nor the owner changes.
+    virtual void StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded)
+    {
+        m_indices.Start();
+        m_excluded_known = base == m_object;
+        m_excluded = excluded;
+    }
+    virtual void StopFrame()
+    {
+        m_indices.Stop();
+        m_excluded_known = false;
+    }
     // Turns start and middle so the effector reaches the weighted target; see the header comment.
     void SolveAnalytical();
 
@@ -55,7 +72,13 @@ protected:
     VECTOR3 AbsPosition(int32_t index) const;
     QUAT AbsRotation(int32_t index) const;
 
+    // What the rays leave out: the pose owner's owner as a collidable object.
+    const CollidableObject* RayExcluded() const;
+
     asBaseAnimableObject* m_object = nullptr;
+    mutable tvk::FrameIndexMemo m_indices;
+    bool m_excluded_known = false;
+    const CollidableObject* m_excluded = nullptr;
 };
 
 class IKLegChainStruct : public IKChainStruct {
@@ -103,6 +126,8 @@ public:
 
     void Solve(float dt) override;
     void SetAnimableObject(asBaseAnimableObject* object) override;
+    void StartFrame(const asBaseAnimableObject* base, const CollidableObject* excluded) override;
+    void StopFrame() override;
     void ComputeBodyOffset(float dt, float* offset) override;
     void LimitTargetDistance() override;
     uint32_t TopBone() const override { return m_top->TopBone(); }

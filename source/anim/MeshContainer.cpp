@@ -149,11 +149,6 @@ MeshFile* MeshContainer::Locate(int32_t index, int32_t& local) const
     return GetMesh(m_object_map[index] >> kFileShift);
 }
 
-const int32_t* MeshContainer::GetChildMap(int32_t index) const
-{
-    return index >= 0 && index < m_object_count ? m_child_map[index].get() : nullptr;
-}
-
 int32_t MeshContainer::GetIndex(uint32_t crc) const
 {
     int32_t index = -1;

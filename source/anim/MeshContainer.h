@@ -75,7 +75,10 @@ public:
     const int32_t* GetObjectMap() const { return m_object_map.get(); }
     const int32_t* GetParentMap() const { return m_parent_map.get(); }
     // Per object {n, child 1, ..., child n}; null outside the container.
-    const int32_t* GetChildMap(int32_t index) const;
+    const int32_t* GetChildMap(int32_t index) const
+    {
+        return index >= 0 && index < m_object_count ? m_child_map[index].get() : nullptr;
+    }
     const int32_t* GetNearestRBMap() const { return m_nearest_rb_map.get(); }
     int32_t* GetRbToObjMap() { return m_rb_to_obj_map.get(); }
     int32_t* GetObjToRbMap() { return m_obj_to_rb_map.get(); }

@@ -5,6 +5,7 @@
 
 #include "anim/MeshContainer.h"
 #include "anim/MorphBindings.h"
+#include "anim/PoseRows.h"
 #include "materials/RenderableObjectContainer.h"
 #include "foundation/math/Matrix.h"
 #include "foundation/math/QuatFunctions.h"
@@ -19,40 +20,12 @@ const QUAT kPoseIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 // their results are those of the matrix functions bit for bit, without whole matrices built, copied
 // and inverted for every node.
 
-// These helpers run for every node of every conversion, so they are always inlined: a call each
-// costs about as much as their sums.
-
-// The 3x3 rotation of q, as mtQuatToMatrix makes it.
-[[gnu::always_inline]] inline void FillRows(const QUAT& q, float (&m)[3][3])
-{
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    m[0][0] = 1.0f - 2.0f * (y * y + z * z);
-    m[0][1] = 2.0f * (x * y + z * w);
-    m[0][2] = 2.0f * (x * z - y * w);
-    m[1][0] = 2.0f * (x * y - z * w);
-    m[1][1] = 1.0f - 2.0f * (x * x + z * z);
-    m[1][2] = 2.0f * (y * z + x * w);
-    m[2][0] = 2.0f * (x * z + y * w);
-    m[2][1] = 2.0f * (y * z - x * w);
-    m[2][2] = 1.0f - 2.0f * (x * x + y * y);
-}
-
-// v times the rotation (mtTransform3).
-[[gnu::always_inline]] inline VECTOR3 RowsTimes(const float (&m)[3][3], const VECTOR3& v)
-{
-    return VECTOR3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                   v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
-
-struct RotationRows {
-    explicit RotationRows(const QUAT& q) { FillRows(q, m); }
-    VECTOR3 Times(const VECTOR3& v) const { return RowsTimes(m, v); }
-
-    float m[3][3];
-};
+using tvk::FillRows;
+using tvk::RotationRows;
+using tvk::RowsTimes;
 
 // The quaternion of a rotation whose 4x4 matrix has 1 in its last diagonal element (mtMatrixToQuat).
-QUAT QuatOfRotation(const float (&a)[3][3])
+[[gnu::always_inline]] inline QUAT QuatOfRotation(const float (&a)[3][3])
 {
     const float trace = a[0][0] + a[1][1] + a[2][2] + 1.0f;
     if (trace >= 1.0f) {
@@ -90,12 +63,20 @@ QUAT QuatOfRotation(const float (&a)[3][3])
                    p.x * A[2][0] + p.y * A[2][1] + p.z * A[2][2] + inverse[2]);
 }
 
-QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
+[[gnu::always_inline]] inline QUAT RelativeRotation(const QUAT& ownRotation, const float (&A)[3][3])
 {
     const RotationRows own(ownRotation);
-    float r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = own.m[i][0] * A[j][0] + own.m[i][1] * A[j][1] + own.m[i][2] * A[j][2];
+    // Row i of own times row j of A, written out: the compiler keeps the nine in registers.
+    const float(&o)[3][3] = own.m;
+    const float r[3][3] = {{o[0][0] * A[0][0] + o[0][1] * A[0][1] + o[0][2] * A[0][2],
+                            o[0][0] * A[1][0] + o[0][1] * A[1][1] + o[0][2] * A[1][2],
+                            o[0][0] * A[2][0] + o[0][1] * A[2][1] + o[0][2] * A[2][2]},
+                           {o[1][0] * A[0][0] + o[1][1] * A[0][1] + o[1][2] * A[0][2],
+                            o[1][0] * A[1][0] + o[1][1] * A[1][1] + o[1][2] * A[1][2],
+                            o[1][0] * A[2][0] + o[1][1] * A[2][1] + o[1][2] * A[2][2]},
+                           {o[2][0] * A[0][0] + o[2][1] * A[0][1] + o[2][2] * A[0][2],
+                            o[2][0] * A[1][0] + o[2][1] * A[1][1] + o[2][2] * A[1][2],
+                            o[2][0] * A[2][0] + o[2][1] * A[2][1] + o[2][2] * A[2][2]}};
     QUAT rotation = QuatOfRotation(r);
     rotation.Normalize();
     return rotation;
@@ -183,22 +164,10 @@ void asBaseAnimableObject::AllocatePose()
     m_walk.reserve(slots);
 }
 
-bool asBaseAnimableObject::SyncPose()
+bool asBaseAnimableObject::Reallocate()
 {
-    if (!m_container) return false;
-    if (m_container->GetObjectCount() != m_node_count) AllocatePose();
+    AllocatePose();
     return true;
-}
-
-void asBaseAnimableObject::GetArrays(VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions,
-                                     QUAT** relRotations, uint8_t** computed)
-{
-    SyncPose();
-    if (absPositions) *absPositions = m_abs_positions.get();
-    if (absRotations) *absRotations = m_abs_rotations.get();
-    if (relPositions) *relPositions = m_rel_positions.get();
-    if (relRotations) *relRotations = m_rel_rotations.get();
-    if (computed) *computed = m_computed.get();
 }
 
 bool asBaseAnimableObject::IsRoot(int32_t index) const { return m_container->GetParentMap()[index] < 0; }
@@ -273,14 +242,18 @@ void asBaseAnimableObject::ComputeAbsInPose(int32_t index, const int32_t* parent
 
 void asBaseAnimableObject::ComputeNodeFromParent(int32_t node, int32_t parent)
 {
+    VECTOR3* const absPositions = m_abs_positions.get();
+    QUAT* const absRotations = m_abs_rotations.get();
     if (parent < 0 || parent >= m_node_count || !m_computed[parent]) {
-        m_abs_positions[node] = m_rel_positions[node];
-        m_abs_rotations[node] = m_rel_rotations[node];
+        absPositions[node] = m_rel_positions[node];
+        absRotations[node] = m_rel_rotations[node];
         return;
     }
-    const RotationRows above(m_abs_rotations[parent]);
-    m_abs_positions[node] = m_abs_positions[parent] + above.Times(m_rel_positions[node]);
-    ComputeRotationFromParent(node, parent);
+    const RotationRows above(absRotations[parent]);
+    absPositions[node] = absPositions[parent] + above.Times(m_rel_positions[node]);
+    QUAT rotation = m_rel_rotations[node];
+    rotation *= absRotations[parent];
+    absRotations[node] = rotation;
 }
 
 void asBaseAnimableObject::ComputeRotationFromParent(int32_t node, int32_t parent)
@@ -316,27 +289,33 @@ void asBaseAnimableObject::ComputeAbsFromRel(bool clearFlags)
     const int32_t* parents = m_container->GetParentMap();
     const SimpleListDynamic<int32_t, 4, 0>& order = m_container->GetParentFirstOrder();
     const bool anyInvalid =
-        clearFlags || std::find(m_computed.get(), m_computed.get() + m_node_count, uint8_t(0)) !=
-                          m_computed.get() + m_node_count;
+        clearFlags || std::memchr(m_computed.get(), 0, size_t(m_node_count)) != nullptr;
     if (!anyInvalid) return;
     if (order.GetCount() == m_node_count) {
         // The invalid nodes, each after its parent, each parent's rows made once for all its children.
         if (clearFlags) std::memset(m_computed.get(), 0, size_t(m_node_count));
         StartConversion();
+        // The arrays in locals: a store to the flags could otherwise change any of them.
+        uint8_t* const computed = m_computed.get();
+        VECTOR3* const absPositions = m_abs_positions.get();
+        QUAT* const absRotations = m_abs_rotations.get();
+        const VECTOR3* const relPositions = m_rel_positions.get();
+        const QUAT* const relRotations = m_rel_rotations.get();
+        const int32_t nodes = m_node_count;
         for (const int32_t node : order) {
-            if (m_computed[node]) continue;
-            m_computed[node] = 1;
+            if (computed[node]) continue;
+            computed[node] = 1;
             const int32_t parent = parents[node];
-            if (parent < 0 || parent >= m_node_count) {
-                m_abs_positions[node] = m_rel_positions[node];
-                m_abs_rotations[node] = m_rel_rotations[node];
+            if (parent < 0 || parent >= nodes) {
+                absPositions[node] = relPositions[node];
+                absRotations[node] = relRotations[node];
                 continue;
             }
             const ParentFrame& above = FrameOf(parent, false);
-            m_abs_positions[node] = m_abs_positions[parent] + RowsTimes(above.rows, m_rel_positions[node]);
-            QUAT rotation = m_rel_rotations[node];
-            rotation *= m_abs_rotations[parent];
-            m_abs_rotations[node] = rotation;
+            absPositions[node] = absPositions[parent] + RowsTimes(above.rows, relPositions[node]);
+            QUAT rotation = relRotations[node];
+            rotation *= absRotations[parent];
+            absRotations[node] = rotation;
         }
         return;
     }

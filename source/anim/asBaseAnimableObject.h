@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 
 class RenderableObjectContainer;
@@ -52,8 +53,17 @@ public:
 
     // The buffers (each non-null pointer receives one); valid until the next `SetMeshContainer` or
     // a change of the container's node count. Decorators edit them in place.
+    // Inline: layers read them several times a bone and frame.
     void GetArrays(VECTOR3** absPositions, QUAT** absRotations, VECTOR3** relPositions, QUAT** relRotations,
-                   uint8_t** computed);
+                   uint8_t** computed)
+    {
+        SyncPose();
+        if (absPositions) *absPositions = m_abs_positions.get();
+        if (absRotations) *absRotations = m_abs_rotations.get();
+        if (relPositions) *relPositions = m_rel_positions.get();
+        if (relRotations) *relRotations = m_rel_rotations.get();
+        if (computed) *computed = m_computed.get();
+    }
     int32_t GetNodeCountOfPose() const { return m_node_count; }
 
     void InvalidateNode(int32_t index);
@@ -95,7 +105,7 @@ public:
 protected:
     // Makes the buffers again when the container's node count differs from theirs; false without a
     // container (there is no pose then).
-    bool SyncPose();
+    bool SyncPose() { return m_container && (m_container->GetObjectCount() == m_node_count || Reallocate()); }
     // Applies a root transform to the relative parts of the root nodes.
     void ApplyRootTransform(const VECTOR3& position, const QUAT& rotation);
     bool IsRoot(int32_t index) const;
@@ -132,6 +142,8 @@ private:
     };
 
     void AllocatePose();
+    // `AllocatePose`, true: `SyncPose`'s road when the count changed.
+    bool Reallocate();
     // Makes every frame out of date.
     void StartConversion();
     // The frame of a parent for the conversion under way, made on its first use in it (with the

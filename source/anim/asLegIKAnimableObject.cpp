@@ -58,6 +58,11 @@ asAbstractAnimableObject* asLegIKAnimableObject::GetComponent(const char* name)
     return asCombinedAnimableObject::GetComponent(name);
 }
 
+const CollidableObject* asLegIKAnimableObject::ExcludedOwner()
+{
+    return m_frame_base ? m_frame_excluded : Excluded(GetOwner());
+}
+
 asBaseAnimableObject* asLegIKAnimableObject::Base()
 {
     return m_frame_base ? m_frame_base : GetBaseAnimableObject();
@@ -67,8 +72,10 @@ int32_t asLegIKAnimableObject::Index(uint32_t crc)
 {
     asBaseAnimableObject* base = Base();
     if (!base || crc == tvk::kNone32 || !base->GetMeshContainer()) return -1;
-    const int32_t index = base->GetMeshContainer()->GetIndex(crc);
-    return index < base->GetNodeCountOfPose() ? index : -1;
+    return m_frame_indices.Get(crc, [base](uint32_t key) {
+        const int32_t index = base->GetMeshContainer()->GetIndex(key);
+        return index < base->GetNodeCountOfPose() ? index : -1;
+    });
 }
 
 VECTOR3 asLegIKAnimableObject::Abs(int32_t index)
@@ -82,7 +89,7 @@ void asLegIKAnimableObject::ShiftPose(const VECTOR3& shift) { Base()->MovePose(s
 
 void asLegIKAnimableObject::SetOriginRays(int32_t first, float up, float down)
 {
-    const CollidableObject* excluded = Excluded(GetOwner());
+    const CollidableObject* excluded = ExcludedOwner();
     for (int32_t ray : {first, first + 1})
         m_rays.SetRay(ray, VECTOR3(0.0f, up, 0.0f), VECTOR3(0.0f, -down, 0.0f), kBodyRayFilter, false, excluded);
 }
@@ -108,7 +115,8 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     asCombinedAnimableObject::Update(dt, absPositions, absRotations, relPositions, relRotations, computed, valid);
     m_snap_offset = 0.0f;
     const float step = m_time_step;
-    const auto* destroyable = dynamic_cast<const DestroyableObject*>(GetOwner());
+    GeometricObject* owner = GetOwner();
+    const auto* destroyable = dynamic_cast<const DestroyableObject*>(owner);
     if ((destroyable && destroyable->GetDestroyed()) || tvk::AnimActorSeam::Get().IsThirdPersonCombatActive()) return;
 
     m_ik_weight = Approach(m_ik_weight, m_ik_enabled ? 1.0f : 0.0f, kIkFadeSpeed * step);
@@ -118,11 +126,22 @@ void asLegIKAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** absR
     if (!base || !base->GetMeshContainer()) return;
     // The bone lookups below reach the pose owner directly, not down the chain, until the update
     // returns.
+    // Within the frame neither the container nor the owner changes: each bone is looked up and
+    // the owner's collidable form found once.
     m_frame_base = base;
+    m_frame_indices.Start();
+    m_frame_excluded = Excluded(owner);
+    const CollidableObject* legsExcluded = base->GetOwner() == owner ? m_frame_excluded : Excluded(base->GetOwner());
+    for (IKLegChainStruct* leg : m_legs) leg->StartFrame(base, legsExcluded);
     struct ClearOnReturn {
-        asBaseAnimableObject*& base;
-        ~ClearOnReturn() { base = nullptr; }
-    } clearOnReturn{m_frame_base};
+        asLegIKAnimableObject& layer;
+        ~ClearOnReturn()
+        {
+            layer.m_frame_base = nullptr;
+            layer.m_frame_indices.Stop();
+            for (IKLegChainStruct* leg : layer.m_legs) leg->StopFrame();
+        }
+    } clearOnReturn{*this};
     // The relative parts are read below, and every edit below keeps them in step with the absolute
     // ones. When the layers below left them in step, any node left out of date is computed, the
     // relative rotations are made unit, and only the legs, which the turns below compute again from
@@ -201,7 +220,7 @@ bool asLegIKAnimableObject::Rotate4LeggedRaycast(float /*dt*/)
     if (!m_four_legged) return false;
     const int32_t n = m_legs.GetCount();
     const int32_t front = Index(m_front_ray_bone), rear = Index(m_rear_ray_bone), centre = Index(m_rotation_centre);
-    const CollidableObject* excluded = Excluded(GetOwner());
+    const CollidableObject* excluded = ExcludedOwner();
     if (front < 0 || rear < 0) {
         SetOriginRays(n, m_four_legged_ray_up, m_four_legged_ray_down);
         tvk::ShowAnimDataErrorOnce(m_error_shown, "IK: Zle zadane kosti na quadrupped rotate");
@@ -267,7 +286,7 @@ bool asLegIKAnimableObject::SnapToGroundRaycast(float /*dt*/)
     if (m_snap_bone1 == tvk::kNone32 || m_snap_bone2 == tvk::kNone32) return false;
     const int32_t first = FirstSnapRay();
     const int32_t b1 = Index(m_snap_bone1), b2 = Index(m_snap_bone2), pine = Index(PinePos());
-    const CollidableObject* excluded = Excluded(GetOwner());
+    const CollidableObject* excluded = ExcludedOwner();
     if (b1 < 0 || b2 < 0) {
         SetOriginRays(first, m_snap_ray_up, m_snap_ray_down);
         tvk::ShowAnimDataErrorOnce(m_error_shown, "IK: Zle zadane kosti na Snap To Ground");

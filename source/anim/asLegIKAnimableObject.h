@@ -16,9 +16,11 @@
 
 #include <memory>
 
+#include "anim/FrameIndexMemo.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "physics/PhyRaycastBatch.h"
 
+class CollidableObject;
 class IKLegChainStruct;
 class XMLElement;
 
@@ -118,6 +120,8 @@ protected:
 private:
     // The pose owner: the one found at the start of the update while it runs.
     asBaseAnimableObject* Base();
+    // The owner as a collidable object, which the rays leave out (found once a frame).
+    const CollidableObject* ExcludedOwner();
     int32_t Index(uint32_t crc);
     VECTOR3 Abs(int32_t index);
     // Every node's absolute position moved by `shift`, the relative parts kept in step.
@@ -140,4 +144,6 @@ private:
     SimpleListDynamic<IKLegChainStruct*, 4, 0> m_legs;
     PhyRaycastBatch m_rays;
     asBaseAnimableObject* m_frame_base = nullptr;
+    tvk::FrameIndexMemo m_frame_indices;
+    const CollidableObject* m_frame_excluded = nullptr;
 };

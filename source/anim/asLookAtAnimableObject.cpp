@@ -234,21 +234,33 @@ void asLookAtAnimableObject::Update(float dt, VECTOR3** absPositions, QUAT** abs
 void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head, int32_t look, const VECTOR3& point)
 {
     MeshContainer* container = base.GetMeshContainer();
-    const float share = 1.0f / float(m_neck.GetCount() + 1);
     const int32_t necks = m_neck.GetCount();
     m_neck_nodes.Clear();
     for (uint32_t key : m_neck) m_neck_nodes.Add(container->GetIndex(key));
     // Every bone turns by the same share of the turn. A turn reads only its own bone and the bones
     // above it, and the next pass the head and look bones: the rest of the subtree is computed
-    // once, after the last turn. When the bones lie on the line down to the look bone, that line
-    // is turned and computed in one go.
+    // once, after the last turn. When the bones lie on the line down to the look bone, the line is
+    // turned in working copies of its parts and written into the pose once, after the last turn.
     const bool onPath = MakeTurnPath(*container, head, look);
     if (onPath) {
         base.ComputeAbsAP(m_turn_path[0]);
+        const bool started =
+            m_line.Start(base, m_turn_path.GetData(), m_turn_path_turned.GetData(), m_turn_path.GetCount());
         base.InvalidateNode(m_turn_path[0]);
+        if (started) {
+            const int32_t lookAt = m_turn_path.GetCount() - 1;
+            int32_t headAt = 0;
+            while (m_turn_path[headAt] != head) ++headAt;
+            TurnPasses(point, [&]() { return m_line.Position(headAt); }, [&]() { return m_line.Position(lookAt); },
+                       [&](const QUAT& turn) { m_line.Turn(turn); });
+            m_line.Finish();
+            base.ComputeAbsFromRel(false);
+            return;
+        }
     }
-    auto turnAll = [&](const VECTOR3& axis, float angle) {
-        const QUAT turn = asBaseAnimableObject::TurnOf(axis, angle * share);
+    VECTOR3* positions = nullptr;
+    base.GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
+    TurnPasses(point, [&]() { return positions[head]; }, [&]() { return positions[look]; }, [&](const QUAT& turn) {
         if (onPath) {
             base.TurnPath(m_turn_path.GetData(), m_turn_path_turned.GetData(), m_turn_path.GetCount(), turn);
             return;
@@ -261,22 +273,26 @@ void asLookAtAnimableObject::TurnBones(asBaseAnimableObject& base, int32_t head,
         base.RotateBone(head, turn);
         base.ComputeAbsAP(head);
         base.ComputeAbsAP(look);
-    };
-    VECTOR3* positions = nullptr;
+    });
+    base.ComputeAbsFromRel(false);
+}
+
+template <class HeadAt, class LookAt, class TurnAll>
+void asLookAtAnimableObject::TurnPasses(const VECTOR3& point, const HeadAt& headAt, const LookAt& lookAt,
+                                        const TurnAll& turnAll)
+{
+    const float share = 1.0f / float(m_neck.GetCount() + 1);
     for (int pass = 0; pass < kLookPasses; ++pass) {
-        base.GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
-        VECTOR3 current = Normalize(positions[look] - positions[head]);
-        const VECTOR3 want = Normalize(point - positions[head]);
+        VECTOR3 current = Normalize(lookAt() - headAt());
+        const VECTOR3 want = Normalize(point - headAt());
         VECTOR3 axis;
         float angle = 0.0f;
         mtDirectionTurnAxisAngle(Flat(current), Flat(want), axis, angle);
-        turnAll(axis, angle);
-        base.GetArrays(&positions, nullptr, nullptr, nullptr, nullptr);
-        current = Normalize(positions[look] - positions[head]);
+        turnAll(asBaseAnimableObject::TurnOf(axis, angle * share));
+        current = Normalize(lookAt() - headAt());
         mtDirectionTurnAxisAngle(current, want, axis, angle);
-        turnAll(axis, angle);
+        turnAll(asBaseAnimableObject::TurnOf(axis, angle * share));
     }
-    base.ComputeAbsFromRel(false);
 }
 
 bool asLookAtAnimableObject::MakeTurnPath(const MeshContainer& container, int32_t head, int32_t look)

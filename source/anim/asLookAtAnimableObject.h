@@ -11,6 +11,7 @@
 // frame. Main thread.
 #pragma once
 
+#include "anim/PoseLineTurns.h"
 #include "anim/asAbstractAnimableObject.h"
 
 class TransformObject;
@@ -72,6 +73,10 @@ private:
     // The point looked at: the target, or straight ahead (`ahead`) while fading out or without one.
     VECTOR3 TargetPoint(const VECTOR3& head, const VECTOR3& ahead);
     void TurnBones(asBaseAnimableObject& base, int32_t head, int32_t look, const VECTOR3& point);
+    // The passes of flat then full turns of the look bone's direction from the head towards
+    // `point`, each turn made by `turnAll` with the share a bone takes.
+    template <class HeadAt, class LookAt, class TurnAll>
+    void TurnPasses(const VECTOR3& point, const HeadAt& headAt, const LookAt& lookAt, const TurnAll& turnAll);
     // The nodes from the first neck bone (or the head) down to the look bone, and which of them
     // turn; false when the turned bones do not lie on that line in their order.
     bool MakeTurnPath(const MeshContainer& container, int32_t head, int32_t look);
@@ -89,6 +94,8 @@ private:
     SimpleListDynamic<int32_t, 4, 0> m_neck_nodes;
     SimpleListDynamic<int32_t, 4, 0> m_turn_path;
     SimpleListDynamic<uint8_t, 4, 0> m_turn_path_turned;
+    // The line's working parts between its turns.
+    tvk::PoseLineTurns m_line;
     uint32_t m_eyes[2] = {tvk::kNone32, tvk::kNone32};
     LookAtInitStruct m_kept;
 };

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "anim/MeshContainer.h"
+#include "anim/PoseLineTurns.h"
 #include "anim/asAnimationInstance.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/asBlenderAnimableObject.h"
@@ -517,6 +519,100 @@ TEST_F(ChainTest, TurningALineOfNodesAtOnceGivesTheTurnsOneAtATimeBitForBit)
     pose->TurnPath(notALine, both, 2, asBaseAnimableObject::TurnOf(VECTOR3(0, 1, 0), 0.5f));
     EXPECT_TRUE(SameBits(relativeRotations[root], before[0]));
     EXPECT_TRUE(SameBits(relativeRotations[head], before[1]));
+}
+
+// A line turned in working copies and written back once gives the pose that turning its nodes one
+// at a time gives, to rounding, between the turns and at the end; at the end every line node's
+// absolute parts are those its relative ones convert to, bit for bit. A list that is not a parent
+// line is not taken up.
+TEST_F(ChainTest, ALineTurnedInWorkingCopiesGivesTheTurnsOneAtATimeToRounding)
+{
+    const int32_t root = figure->GetIndex("root");
+    const int32_t line[3] = {root, spine, head};
+    struct Case {
+        const char* what;
+        uint8_t turned[3];
+        VECTOR3 axis;
+        float angle;
+    };
+    const Case cases[] = {
+        {"every node", {1, 1, 1}, VECTOR3(0.3f, 1.0f, -0.2f), 0.7f},
+        {"the top and the end", {1, 0, 1}, VECTOR3(1.0f, 0.1f, 0.4f), -0.35f},
+        {"the top alone", {1, 0, 0}, VECTOR3(0.0f, 0.0f, 1.0f), 1.9f},
+        {"a tiny turn", {1, 1, 0}, VECTOR3(0.5f, 0.5f, 0.0f), 3e-4f},
+    };
+    constexpr float kRounding = 2e-6f;
+    auto near = [&](const VECTOR3& a, const VECTOR3& b) {
+        return std::fabs(a.x - b.x) <= kRounding && std::fabs(a.y - b.y) <= kRounding && std::fabs(a.z - b.z) <= kRounding;
+    };
+    auto nearQuat = [&](const QUAT& a, const QUAT& b) {
+        return std::fabs(a.x - b.x) <= kRounding && std::fabs(a.y - b.y) <= kRounding &&
+               std::fabs(a.z - b.z) <= kRounding && std::fabs(a.w - b.w) <= kRounding;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto byCopies = Pose<asKeyframedAnimableObject>();
+        auto oneByOne = Pose<asKeyframedAnimableObject>();
+        for (auto* pose : {byCopies.get(), oneByOne.get()}) {
+            MATRIX4 placed;
+            mtMatrixFromAffineParts(placed, VECTOR3(0.5f, 0.1f, -1.0f), Turn(VECTOR3(0, 1, 0), 25));
+            pose->SetRootMatrix(placed);
+            pose->UpdateAO(0.0f);
+            pose->RotateBone(spine, Normalize(VECTOR3(1, 0, 1)), 0.4f);
+            pose->ComputeAbsFromRel(false);
+        }
+        tvk::PoseLineTurns turns;
+        byCopies->ComputeAbsAP(root);
+        ASSERT_TRUE(turns.Start(*byCopies, line, c.turned, 3));
+        byCopies->InvalidateNode(root);
+        VECTOR3* expected = nullptr;
+        oneByOne->GetArrays(&expected, nullptr, nullptr, nullptr, nullptr);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const QUAT turn = asBaseAnimableObject::TurnOf(c.axis, c.angle * float(repeat + 1));
+            turns.Turn(turn);
+            oneByOne->ComputeAbsAP(root);
+            for (int32_t i = 0; i < 3; ++i) {
+                if (c.turned[i]) oneByOne->RotateBone(line[i], turn);
+                oneByOne->ComputeAbsAP(line[std::min(i + 1, 2)]);
+                oneByOne->ComputeAbsAP(line[i]);
+            }
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_TRUE(near(turns.Position(i), expected[line[i]])) << "turn " << repeat << ", line node " << i;
+        }
+        turns.Finish();
+        byCopies->ComputeAbsFromRel(false);
+        oneByOne->ComputeAbsFromRel(false);
+        VECTOR3 *positions[2] = {}, *relatives[2] = {};
+        QUAT *rotations[2] = {}, *relativeRotations[2] = {};
+        byCopies->GetArrays(&positions[0], &rotations[0], &relatives[0], &relativeRotations[0], nullptr);
+        oneByOne->GetArrays(&positions[1], &rotations[1], &relatives[1], &relativeRotations[1], nullptr);
+        for (int32_t n = 0; n < byCopies->GetNodeCountOfPose(); ++n) {
+            EXPECT_TRUE(near(positions[0][n], positions[1][n])) << "node " << n;
+            EXPECT_TRUE(nearQuat(rotations[0][n], rotations[1][n])) << "node " << n;
+            EXPECT_TRUE(SameBits(relatives[0][n], relatives[1][n])) << "node " << n;
+            EXPECT_TRUE(nearQuat(relativeRotations[0][n], relativeRotations[1][n])) << "node " << n;
+        }
+        // In step: converting the relative parts again changes nothing.
+        const std::vector<VECTOR3> kept(positions[0], positions[0] + byCopies->GetNodeCountOfPose());
+        const std::vector<QUAT> keptRotations(rotations[0], rotations[0] + byCopies->GetNodeCountOfPose());
+        byCopies->ComputeAbsFromRel(true);
+        for (int32_t n = 0; n < byCopies->GetNodeCountOfPose(); ++n) {
+            EXPECT_TRUE(SameBits(positions[0][n], kept[size_t(n)])) << "node " << n;
+            EXPECT_TRUE(SameBits(rotations[0][n], keptRotations[size_t(n)])) << "node " << n;
+        }
+    }
+
+    auto pose = Pose<asKeyframedAnimableObject>();
+    pose->UpdateAO(0.0f);
+    tvk::PoseLineTurns turns;
+    const int32_t notALine[2] = {root, head};
+    const uint8_t both[2] = {1, 1};
+    EXPECT_FALSE(turns.Start(*pose, notALine, both, 2));
+    const int32_t outside[2] = {root, pose->GetNodeCountOfPose()};
+    EXPECT_FALSE(turns.Start(*pose, outside, both, 2));
+    // Out of date above the line: not taken up either.
+    pose->InvalidateNode(root);
+    EXPECT_FALSE(turns.Start(*pose, line, both, 2));
 }
 
 TEST_F(ChainTest, ThePoseBoxAndCounts)
