@@ -9,6 +9,7 @@
 #include "weapons/WeaponPlayerHost.h"
 #include "weapons/wsInventory.h"
 #include "weapons/wsItem.h"
+#include "weapons/wsModeDefense.h"
 #include "weapons/wsWeapon.h"
 #include "weapons/wsWeaponInputController.h"
 
@@ -143,14 +144,21 @@ public:
 };
 
 // What the player's abilities ask of the weapons that they can answer yet: the input mask, a
-// switch of weapon and the end of the held weapon's effects. The flashlight, the hands' mixer, the
-// defence mode and the HUD's use progress answer none.
+// switch of weapon, the active weapon's defence and the end of the held weapon's effects. The
+// flashlight, the hands' mixer and the HUD's use progress answer none.
 class PlayerAbilities final : public PlayerAbilityLink {
 public:
     uint32_t GetWeaponMaskInput() override { return wsWeaponInputController::GetWeaponMaskInput(); }
     void SwitchWeapon(Actor& actor, int32_t slot) override
     {
         if (wsInventory* inventory = actor.GetInventory()) inventory->SwitchWeapon(slot, false);
+    }
+    // A weapon without the defence mode (or no weapon at all) lets the attack through unanswered.
+    void StartDefense(Actor& actor, BaseActor* attacker, const VECTOR3& point, int32_t value, bool flag) override
+    {
+        wsWeapon* weapon = actor.GetInventory() ? actor.GetInventory()->GetActiveWeapon() : nullptr;
+        auto* defense = weapon ? dynamic_cast<wsModeDefense*>(weapon->GetMode(WS_WM_DEFENSE)) : nullptr;
+        if (defense) defense->StartDefense(attacker, point, value, flag);
     }
     void ResetWeaponEffects(Actor&) override { wsWeapon::ResetWeaponEffects(); }
 };

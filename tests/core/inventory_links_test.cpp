@@ -8,10 +8,13 @@
 #include "controllers/ControllerWeapon.h"
 #include "core/BulletLinks.h"
 #include "core/InventoryLinks.h"
+#include "controllers/PlayerAbilityLink.h"
 #include "weapons/ActorInventorySeam.h"
 #include "weapons/InventoryFixture.h"
 #include "weapons/WeaponInputSeam.h"
 #include "weapons/WeaponPlayerHost.h"
+#include "weapons/wsModeCreator.h"
+#include "weapons/wsModeDefense.h"
 
 namespace tvk::test {
 namespace {
@@ -155,6 +158,64 @@ TEST_F(InventoryLinksTest, TheActorsReadTheirActiveWeaponAndItsFirstBullet)
     EXPECT_FALSE(link.GetWeaponTemplateAccuracy(1, accuracy, distance)) << "past the list";
     EXPECT_FALSE(link.GetWeaponTemplateAccuracy(-1, accuracy, distance));
     Actor::DestroyNames();
+}
+
+// A wolf's strike asks the player's abilities for a defence: the active weapon's defence mode takes
+// it (the attacker, the special animation, the fall). Without an inventory or an active weapon the
+// strike goes unanswered: nothing is started or masked, then or later.
+TEST_F(InventoryLinksTest, AStrikeStartsTheActiveWeaponsDefenceModeAndNothingWithoutAWeapon)
+{
+    constexpr uint32_t kWolfId = 77;
+    wsModeCreator::RegisterDefaults();
+    wsModeDefense::ResetStatics();
+    Actor wolf;
+    wolf.SetID(kWolfId);
+    const VECTOR3 placement(1.0f, 0.0f, 2.0f);
+    PlayerAbilityLink& abilities = PlayerAbilityLink::Get();
+
+    Actor bare;
+    abilities.StartDefense(bare, &wolf, placement, 3, false);
+    ActorWeaponLink::Get().InitializeInventory(made);
+    ASSERT_EQ(made->GetActiveWeapon(), nullptr);
+    abilities.StartDefense(owner, &wolf, placement, 3, false);
+    EXPECT_EQ(abilities.GetWeaponMaskInput(), 0u);
+    ActorWeaponLink::Get().AddActorWeapon(made, kHeldRifle, 10);
+    wsWeapon* rifle = made->GetActiveWeapon();
+    ASSERT_NE(rifle, nullptr);
+    rifle->ProcessModeChange();
+    EXPECT_NE(rifle->GetActiveModeType(), uint32_t(WS_WM_DEFENSE)) << "no strike was kept for a later weapon";
+
+    auto* defense = dynamic_cast<wsModeDefense*>(rifle->GetMode(WS_WM_DEFENSE));
+    ASSERT_NE(defense, nullptr);
+    abilities.StartDefense(owner, &wolf, placement, 3, false);
+    EXPECT_EQ(defense->GetAttackerId(), kWolfId);
+    EXPECT_EQ(defense->GetSpecialAnimation(), 3);
+    EXPECT_FALSE(defense->IsFall());
+    rifle->ProcessModeChange();
+    EXPECT_EQ(rifle->GetActiveModeType(), uint32_t(WS_WM_DEFENSE));
+
+    // The fall keeps no special animation for the attacker's release.
+    rifle->ResetWeapon(false, false, false);
+    abilities.StartDefense(owner, &wolf, placement, 3, true);
+    EXPECT_TRUE(defense->IsFall());
+    EXPECT_EQ(defense->GetSpecialAnimation(), -1);
+
+    // With the pistol in hand its own defence mode takes the strike (the hold is lent to the rifle
+    // later, when the pistol has no pair for the attacker), not the rifle's.
+    rifle->ResetWeapon(false, false, false);
+    auto* pistol = dynamic_cast<wsWeapon*>(ActorInventorySeam::Get().AddWeaponEx(&owner, kHeldPistol, 10, 0, true, 0));
+    ASSERT_NE(pistol, nullptr);
+    WeaponPlayerHost::Get().SwitchWeapon(&owner, 1);
+    ASSERT_EQ(made->GetActiveWeapon(), pistol);
+    auto* pistols = dynamic_cast<wsModeDefense*>(pistol->GetMode(WS_WM_DEFENSE));
+    ASSERT_NE(pistols, nullptr);
+    abilities.StartDefense(owner, &wolf, placement, 5, false);
+    EXPECT_EQ(pistols->GetAttackerId(), kWolfId);
+    EXPECT_EQ(pistols->GetSpecialAnimation(), 5);
+    EXPECT_EQ(defense->GetSpecialAnimation(), -1) << "the rifle's mode kept the fall's";
+    pistol->ProcessModeChange();
+    EXPECT_EQ(pistol->GetActiveModeType(), uint32_t(WS_WM_DEFENSE));
+    wsModeDefense::ResetStatics();
 }
 
 TEST_F(InventoryLinksTest, WithoutAnInventoryEveryLayerSeesNone)

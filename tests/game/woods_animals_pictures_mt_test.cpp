@@ -8,14 +8,17 @@
 // script destroyed the stray wolf at 6 s and before its death fade dissolves it, the wolf lies: the
 // top of its pose is near the ground, and its body shows in its box above the ground.
 //
-// The hunt's soldiers in the picture too: the woods played with woods_hunt.txt as `TVK_FIXED_STEP=30
-// TVK_SEED=7 TVK_INPUT_SCRIPT=woods_hunt.txt TVK_SCREENSHOT_AT=2700` plays them, whose player ends
-// facing the western cover while both soldiers hold the covers by the rocks and shoot at him. At
-// the 2700th frame of play (the command's frame counts the load's polls as well, whose number the
-// machine decides) each soldier the log has in position at a cover shows in his box: his body
-// changes the picture there against the next frame's without him, in his uniform's colours, and
-// the ground beside him changes far less. Here the player is invincible: the command's picture is
-// blurred and red-edged out of recognition by his wounds (the pistol hits from 82 s on).
+// The hunt's soldiers in the picture too: the hunt's start played with woods_cover.txt as
+// `TVK_FIXED_STEP=30 TVK_SEED=7 TVK_INPUT_SCRIPT=woods_cover.txt TVK_SCREENSHOT_AT=1560` plays it,
+// whose player, after his shot at the herd, stays inside the covers' arcs and faces the eastern
+// cover by the rocks, where a soldier comes into position at 35 s and shoots at him. (In the whole
+// hunt the pack's bites start his defences and falls, which lower the scope and hold his input,
+// so his later walk goes where they leave him.) At the 1500th frame of play (the command's frame
+// counts the load's polls as well, whose number the machine decides) each soldier the log has in
+// position at a cover shows in his box: his body changes the picture there against the next
+// frame's without him, in his uniform's colours, and the ground beside him changes far less. Here
+// the player is invincible: the command's picture is blurred and red-edged out of recognition by
+// his wounds (the pistol hits from 38 s on).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,7 +186,7 @@ TEST(WoodsAnimalsPictures, TheAnimalsStandInTheirBoxesAndTheDestroyedWolfLiesInI
 
 // ---- The hunt's soldiers
 
-constexpr uint32_t kHuntPictureFrame = 2700;
+constexpr uint32_t kHuntPictureFrame = 1500;
 // Drawing starts again this many frames before the picture: the motion blur's accumulation and the
 // streamed textures settle.
 constexpr uint32_t kHuntDrawnBefore = 30;
@@ -212,7 +215,7 @@ TEST(WoodsAnimalsPictures, TheHuntsSoldierInCoverShowsInHisBox)
 {
     if (!kPixelsChecked) GTEST_SKIP() << "the pictures are judged in the build without sanitizers";
     const FixedRun fixed;
-    const std::string script = (BinaryDir() / "demo_data" / "woods_hunt.txt").string();
+    const std::string script = (BinaryDir() / "demo_data" / "woods_cover.txt").string();
     setenv("TVK_INPUT_SCRIPT", script.c_str(), 1);
     const LogCapture log;
     GameDependent_Talvek rules;
@@ -221,9 +224,9 @@ TEST(WoodsAnimalsPictures, TheHuntsSoldierInCoverShowsInHisBox)
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.RunUntil(PictureWoodsInPlay));
     AI::GetWorldPlayer()->SetInvincible(true);
-    // The frames are drawn until he has raised the scope (at 515 frames of play) and fired, then not
-    // until shortly before the picture. With the frames undrawn from the load on, the scope did not
-    // come up and he walked on faster, past the covers' arcs.
+    // The frames are drawn until he has raised the scope (at 515 frames of play), fired and turned to
+    // the cover, then not until shortly before the picture. With the frames undrawn from the load
+    // on, the scope did not come up, and unscoped his turn would be three times as wide.
     ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kHuntUndrawnFrom; }));
     game.StopDrawing();
     ASSERT_TRUE(game.RunUntil([] { return g_world->GetFrameCount() >= kHuntPictureFrame - kHuntDrawnBefore; }));

@@ -11,6 +11,7 @@
 // deer other ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -259,6 +260,42 @@ TEST_F(WoodsHunt, TheWolvesGrowNervousThenHuntAndOneBitesThePlayer)
         if (TimeOf(line) > TimeOf(finished[0])) break;
         EXPECT_EQ(line.substr(0, line.find("':")), first_attacker) << line;
     }
+}
+
+// A later bite of the pack offers the player a defence: the rifle's defence mode plays it inside
+// that wolf's close combat, and while he holds the wolf off the AI stands still (no AI line for
+// over a second).
+TEST_F(WoodsHunt, ABiteOfferingADefenceStartsTheRiflesDefenceAndTheAIWaitsThroughTheHold)
+{
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitized run stops before the defence";
+    const std::vector<std::string> lines = LogLinesMatching(Log(), std::regex("."));
+    const auto find = [&](const std::string& text, size_t from) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return lines.size();
+    };
+    const size_t mode = find("rifle_bolt.xml\": mode wsModeDefense", 0);
+    const size_t down = find("plays \"defense_down\"", mode);
+    const size_t up = find("plays \"defense_up\"", down);
+    ASSERT_LT(up, lines.size()) << "the defence mode, its \"defense_down\" and its \"defense_up\", in turn";
+    const std::regex started("AI bot '(wolf_[134])': OnCloseCombatStarted at ");
+    std::string wolf;
+    for (size_t i = 0; i < mode; ++i) {
+        std::smatch m;
+        if (std::regex_search(lines[i], m, started)) wolf = m[1].str();
+    }
+    ASSERT_FALSE(wolf.empty()) << "a wolf's close combat began before the defence";
+    EXPECT_GT(find("AI bot '" + wolf + "': OnCloseCombatFinished at ", mode), up) << wolf << "'s attack outlasts the defence";
+    // The AI's lines from "defense_down" to the first one after "defense_up".
+    float last = -1.0f, longest = 0.0f;
+    for (size_t i = down; i < lines.size(); ++i) {
+        const float time = lines[i].rfind("AI ", 0) == 0 ? TimeOf(lines[i]) : -1.0f;
+        if (time < 0.0f) continue;
+        if (last >= 0.0f) longest = std::max(longest, time - last);
+        last = time;
+        if (i > up) break;
+    }
+    EXPECT_GT(longest, 1.0f) << "the bots are frozen and the AI stopped through the hold";
 }
 
 // The hunt's player walks out of cover_1's arc at 31 s, so its soldier leaves it. Each cover is
