@@ -13,7 +13,8 @@
 // gun's part of the run and the test picks them by the world time the log gives each; the heat
 // gauge's fill, where the HUD draws it, is black and grows while the gun heats, red and shrinks
 // while it cools from overheating, black again after that, and gone once the gun is left. The run
-// keeps its small window (the bar is 40 x 2 pixels there); the sanitizer runs take no shots.
+// draws 320 x 240 in the normal build (the bar is 40 x 2 pixels there); the sanitizer runs take no
+// shots and draw the window of the runs that look at no pixel.
 //
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard_fp.qew -windowed` (the yard whose script leaves the player's own camera current:
@@ -114,11 +115,12 @@ const YardItemsRun& RunYardItems()
             for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
                 shots += (frame == kFirstShot ? "" : ",") + std::to_string(frame);
         }
+        const std::string window = kPixelsChecked ? "-windowed -videomode:320x240" : SmallGameWindowSwitches();
         // The frame cap only guards against a load that never ends.
         run.status = RunGameOnDataRoot(root.path(),
                                        "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=27 TVK_MAX_FRAMES=20000 "
                                        "TVK_INPUT_SCRIPT=" + ShellQuote(keys) + shots,
-                                       "'maps\\demo\\yard_fp.qew' " + SmallGameWindowSwitches(), run.user.path(),
+                                       "'maps\\demo\\yard_fp.qew' " + window, run.user.path(),
                                        &run.log);
         return true;
     }();

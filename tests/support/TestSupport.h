@@ -84,7 +84,9 @@ inline constexpr bool kThreadSanitizedBuild = false;
 #endif
 // game_exe's window switches for a run whose pictures no test looks at (it checks the log, the
 // sound or the status): windowed and small in every build, as each of its frames is drawn all the same.
-inline std::string SmallGameWindowSwitches() { return "-windowed -videomode:320x240"; }
+// llvmpipe's share of a frame scales with the pixels: a woods frame costs about 97 ms at 320 x 240,
+// 71 at 160 x 120 (the game's own work is under a tenth of it); the steps are the same at any size.
+inline std::string SmallGameWindowSwitches() { return "-windowed -videomode:160x120"; }
 // game_exe's window switches for a test's run: windowed, and small where the pixels are not checked.
 inline std::string GameWindowSwitches() { return kPixelsChecked ? "-windowed" : SmallGameWindowSwitches(); }
 

@@ -20,8 +20,8 @@ public:
     // Frames a level load (or a wait for play) may take.
     static constexpr int kLoadFrames = 12000;
 
-    // The window: 640 x 480, or under the sanitizers 320 x 240 where no check needs fine pixels;
-    // 320 x 240 in every build for a run that looks at no pixel.
+    // The window: 640 x 480, or under the sanitizers small (SmallGameWindowSwitches) where no check
+    // needs fine pixels; small in every build for a run that looks at no pixel.
     enum class Window { kSmallUnderSanitizers, kFull, kSmall };
 
     // The yard with its still camera; "maps\\demo\\yard.qew" is the yard with its camera tour.
