@@ -1,5 +1,8 @@
 #include "objects/OrrimProperty.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "objects/OrrimPropertyTable.h"
 
 void OrrimBaseProperty::Release(OrrimBaseProperty* property)
@@ -20,7 +23,23 @@ namespace tvk {
 void OrrimPropertyRegistry::Remove(const OrrimBaseProperty* property)
 {
     auto it = m_properties.Find(property->GetName());
-    if (!it.IsEnd() && it.GetValue() == property) m_properties.EraseAt(it);
+    if (!it.IsEnd() && it.GetValue() == property) {
+        m_properties.EraseAt(it);
+        ++m_changes;
+    }
+}
+
+OrrimBaseProperty* OrrimPropertyRegistry::FindDeclared(const char* name)
+{
+    // The names come from the classes' declarations, so their addresses recur.
+    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
+    if (recent.changes == m_changes && recent.property) {
+        const baseString& known = recent.property->GetName();
+        if (std::strcmp(known.c_str(), name) == 0 && std::strlen(name) == size_t(known.length())) return recent.property;
+    }
+    OrrimBaseProperty* found = Find(name);
+    recent = Recent{found, m_changes};
+    return found;
 }
 
 OrrimBaseProperty* OrrimPropertyRegistry::Find(const char* name) const

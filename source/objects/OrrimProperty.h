@@ -105,13 +105,14 @@ public:
                                typename OrrimPropertyAccessors<T>::Setter setter,
                                typename OrrimPropertyAccessors<T>::Getter getter)
     {
-        OrrimBaseProperty* property = Find(name);
+        OrrimBaseProperty* property = FindDeclared(name);
         if (property) {
             property->AddReference();
         } else {
             property = new OrrimProperty<T>(name, type, OrrimPropertyAccessors<T>::Make(setter, getter));
             property->SetReleaseHook(m_hook);
             m_properties.Insert(baseString(name), property);
+            ++m_changes;
         }
         AddToTable(table, property);
         return property;
@@ -124,15 +125,32 @@ public:
     OrrimBaseProperty* Find(const char* name) const;
     uint32_t GetCount() const { return m_properties.GetCount(); }
     // Forgets every entry (the descriptors stay with the tables that hold them). For tests.
-    void Reset() { m_properties.Clear(); }
+    void Reset()
+    {
+        m_properties.Clear();
+        ++m_changes;
+    }
 
 private:
     static constexpr int32_t kNodesPerChunk = 10;
+    static constexpr size_t kRecent = 16;
+
+    // What a declaration found, kept while the entries stay as they were: every object of a class
+    // declares the same names from the same places, so the next one finds its answer here.
+    struct Recent {
+        OrrimBaseProperty* property = nullptr;
+        uint64_t changes = 0;
+    };
+    // Find's answer: from the kept one when its descriptor has exactly this name and no entry
+    // came or went since.
+    OrrimBaseProperty* FindDeclared(const char* name);
 
     static void AddToTable(OrrimPropertyTable& table, OrrimBaseProperty* property);
 
     OrrimBaseProperty::ReleaseHook m_hook;
     Map<baseString, OrrimBaseProperty*, ChunkAllocator> m_properties{kNodesPerChunk};
+    uint64_t m_changes = 1;  // counts every entry added or erased; a kept answer of 0 is none
+    Recent m_recent[kRecent];
 };
 
 }  // namespace tvk

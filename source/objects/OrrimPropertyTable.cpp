@@ -69,6 +69,8 @@ struct OrrimPropertyTable::Layout {
     // layouts made from an empty table), and the layouts made from this one.
     Layout* parent = nullptr;
     OrrimBaseProperty* added = nullptr;
+    // The parent's descriptor of the added one's name, which `added` took the place of (or null).
+    OrrimBaseProperty* replaced = nullptr;
     std::vector<Layout*> children;
 
     static uint64_t NextSerial()
@@ -94,7 +96,10 @@ struct OrrimPropertyTable::Layout {
         auto* layout = new Layout;
         if (from) {
             for (auto it = from->names.Begin(); !it.IsEnd(); ++it) {
-                if (it.GetValue()->GetName() == property->GetName()) continue;
+                if (it.GetValue()->GetName() == property->GetName()) {
+                    layout->replaced = it.GetValue();
+                    continue;
+                }
                 layout->names.Insert(KeyOf(it.GetValue()), it.GetValue());
             }
         }
@@ -139,8 +144,10 @@ uint32_t OrrimPropertyTable::getCount() const { return names().GetCount(); }
 void OrrimPropertyTable::addProperty(OrrimBaseProperty* property)
 {
     if (!property) return;
-    OrrimBaseProperty* replaced = getProperty(property->GetName());
+    // A layout's names never change, so the one made from this table's by adding the descriptor
+    // knows which entry it replaced.
     Layout* next = Layout::With(m_layout, property);
+    OrrimBaseProperty* replaced = next->replaced;
     ++next->tables;
     Layout::Leave(m_layout);
     m_layout = next;

@@ -134,6 +134,12 @@ void BaseLight::FreeQueryLists()
 void BaseLight::GetClosestLights(RenderableObject* object, bool dynamic_only, bool reuse)
 {
     if (!object) return;
+    // The averaged lighting is written last: its lines are asked for now, so that their wait
+    // overlaps the candidates' tests (objects are visited one after another, each cold).
+    if (const AVERAGE_LIGHT_BLOCK* block = object->GetAverageLights()) {
+        __builtin_prefetch(block, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(block) + sizeof(AVERAGE_LIGHT_BLOCK) - 1, 1);
+    }
     s_query_candidates.Clear();
     s_light_list.Clear();
     ClipObject* owner = object->GetOwner();

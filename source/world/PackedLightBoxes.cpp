@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "objects/ClipObject.h"
 
 namespace {
@@ -82,6 +84,17 @@ void PackedLightBoxes::FillSlabs()
     }
 }
 
+void PackedLightBoxes::Slabs(const float (&point)[3], int (&slabs)[4]) const
+{
+    // Axis::Slab on the three axes at once, with the same operations in the same order: the
+    // maximum with zero takes NaN to zero as the compare does, the minimum then clamps.
+    const __m128 origin = _mm_setr_ps(m_axes[0].origin, m_axes[1].origin, m_axes[2].origin, 0.0f);
+    const __m128 scale = _mm_setr_ps(m_axes[0].scale, m_axes[1].scale, m_axes[2].scale, 0.0f);
+    __m128 at = _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(point[0], point[1], point[2], 0.0f), origin), scale);
+    at = _mm_min_ps(_mm_max_ps(at, _mm_setzero_ps()), _mm_set1_ps(float(kSlabs - 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(slabs), _mm_cvttps_epi32(at));
+}
+
 void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out) const
 {
     if (!box) {
@@ -90,13 +103,16 @@ void PackedLightBoxes::Collect(const BOUNDING_VOLUME* box, LightList& out) const
     }
     const float box_min[3] = {box->min.x, box->min.y, box->min.z};
     const float box_max[3] = {box->max.x, box->max.y, box->max.z};
+    // A light can meet the box only when it starts by the box's last slab and ends at or after
+    // its first.
+    int first[4], last[4];
+    Slabs(box_min, first);
+    Slabs(box_max, last);
     const uint64_t* starts[3];
     const uint64_t* ends[3];
     for (int axis = 0; axis < 3; ++axis) {
-        // A light can meet the box only when it starts by the box's last slab and ends at or
-        // after its first.
-        starts[axis] = StartsBy(axis, m_axes[axis].Slab(box_max[axis]));
-        ends[axis] = EndsFrom(axis, m_axes[axis].Slab(box_min[axis]));
+        starts[axis] = StartsBy(axis, last[axis]);
+        ends[axis] = EndsFrom(axis, first[axis]);
     }
     for (size_t word = 0; word < m_words; ++word) {
         uint64_t candidates = starts[0][word] & ends[0][word] & starts[1][word] & ends[1][word] & starts[2][word] &

@@ -50,6 +50,8 @@ private:
         }
     };
 
+    // The slab of each coordinate of a point along its axis (the fourth is unused).
+    void Slabs(const float (&point)[3], int (&slabs)[4]) const;
     void FitAxes();
     void FillSlabs();
     // (Pointers, not element references: with no lights the tables are empty.)

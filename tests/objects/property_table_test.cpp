@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -118,6 +119,30 @@ TEST_F(PropertyTableTest, DescriptorsAreSharedPerClassAndLiveWhileAnObjectHoldsT
     OrrimBaseProperty* fresh = Gadget::s_registry.Find("float");
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetReferenceCount(), 1);
+}
+
+// A declaration finds its descriptor as a lookup by name does, wherever the name lives: a buffer
+// that held another name, and a registry emptied in between, get descriptors of their own.
+TEST_F(PropertyTableTest, ADeclarationFindsTheDescriptorOfItsNameAsTheRegistryNowHoldsIt)
+{
+    const auto declare = [](OrrimPropertyTable& table, const char* name) {
+        return Gadget::s_registry.Declare<float>(table, name, ORRIM_PROPERTY_FLOAT, &Gadget::Set<float, &Gadget::f>,
+                                                 &Gadget::Get<float, &Gadget::f>);
+    };
+    char name[16] = "alpha";
+    OrrimPropertyTable first, second, third, fourth;
+    OrrimBaseProperty* alpha = declare(first, name);
+    EXPECT_EQ(declare(second, name), alpha);
+    std::strcpy(name, "beta");
+    OrrimBaseProperty* beta = declare(third, name);
+    EXPECT_NE(beta, alpha);
+    EXPECT_EQ(beta->GetName(), baseString("beta"));
+    EXPECT_EQ(Gadget::s_registry.GetCount(), 2u);
+
+    Gadget::s_registry.Reset();
+    OrrimBaseProperty* again = declare(fourth, name);
+    EXPECT_NE(again, beta);
+    EXPECT_EQ(Gadget::s_registry.Find("beta"), again);
 }
 
 TEST_F(PropertyTableTest, ValueTextsParseAndPrintInTheirFixedForms)
