@@ -1,18 +1,6 @@
 -- The configuration script of maps/demo/yard.qew, run when the level initialises.
 yard_level_config = "loaded"
 
--- True the first time a level script's main function asks, false ever after in this level. A
--- checkpoint holds what the main functions did at the level's start (their timers, the smoke, the
--- walker's bot turned off, the range's objective) and a restored level runs them again, so each does
--- its start only when this answers true; the answer is kept in a map variable, which the checkpoint
--- saves. (The woods' script has its own: a level loads only its own configuration script.)
-function FirstStart(script)
-    local key = "yard_started_" .. script
-    if state.M[key] then return false end
-    state.M[key] = true
-    return true
-end
-
 -- The yard's materials, loaded before play so that nothing is read from disk mid-level.
 loader:LoadMaterial("materials\\demo\\ground.mtl")
 loader:LoadMaterial("materials\\demo\\crate.mtl")
