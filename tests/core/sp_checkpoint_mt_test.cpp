@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr int kFirstLevelKey = 120, kLastLevelKey = 8800;
 constexpr int kFireEvery = 15;
 constexpr const char* kRagdollSettled = "Mesh 'ragdoll': ragdoll settled at height ";
+// The last of the yard's scripted starts (the walker brought down 7.7 s in): a loaded run that has
+// logged it has also come to every start a level script's main function would make again.
+constexpr const char* kWalkerDown = "yard: walker OnDestroy";
 // The rounds of the yard rifle's magazine.
 constexpr int kRifleMagazine = 5;
 
@@ -62,7 +65,7 @@ struct CheckpointRound {
         const std::string load =
             user.write("load.txt", std::string(kToMainMenu) + "60 down Up\n61 up Up\n70 down Enter\n71 up Enter\n").string();
         loaded_status = RunGameUntilLogged(data, "TVK_FIXED_STEP=30 " + std::string(kSpRoundMaxFrames) + " TVK_INPUT_SCRIPT=" + ShellQuote(load),
-                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED", kRagdollSettled},
+                                           GameWindowSwitches(), user.path(), {"GS GameSPBase ENTERED", kRagdollSettled, kWalkerDown},
                                            &loaded_log);
     }
 };
@@ -71,6 +74,15 @@ const CheckpointRound& TheRound()
 {
     static const CheckpointRound round;
     return round;
+}
+
+// How often `line` is in `log` between `from` and `to`.
+int CountInRun(const std::string& log, const std::string& line, size_t from, size_t to = std::string::npos)
+{
+    int count = 0;
+    for (size_t at = log.find(line, from); at != std::string::npos && at < to; at = log.find(line, at + line.size()))
+        ++count;
+    return count;
 }
 
 TEST(SpCheckpointRound, LeavingTheRingSavesACheckpointOnTheWriterTask)
@@ -168,6 +180,26 @@ TEST(SpCheckpointRound, LoadCheckpointFromTheMainMenuPutsThePlayerBack)
     EXPECT_EQ(rounds_now.weapon, rounds_then.weapon);
     EXPECT_EQ(rounds_now.held, rounds_then.held);
     EXPECT_EQ(rounds_now.reserve, rounds_then.reserve);
+}
+
+TEST(SpCheckpointRound, ALoadedCheckpointMakesTheLevelScriptsStartsOnlyOnce)
+{
+    const CheckpointRound& round = TheRound();
+    const std::string& log = round.loaded_log;
+    ASSERT_EQ(round.loaded_status, 0) << LastLines(log, 80);
+    const size_t saved_at = FindInRun(round.saved_log, "checkpoint: requested",
+                                      FindInRun(round.saved_log, "yard: the player left the checkpoint ring"));
+    ASSERT_LT(saved_at, round.saved_log.find(kWalkerDown, saved_at)) << "the walker was still up at the save";
+    const size_t restored = FindInRun(log, "checkpoint: restored");
+    // Each start the yard's scripts make once (the HUD at 2 s, the wound at 3 s, the crate's push at
+    // 4 s): done before the save, or by the checkpoint's own timers after the load, never both and
+    // never twice.
+    for (const char* start : {"yard: hud health ", "yard: soldier_1 health ", "yard: crate_low pushed"}) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(CountInRun(round.saved_log, start, 0, saved_at) + CountInRun(log, start, restored), 1)
+            << LastLines(log, 80);
+    }
+    EXPECT_EQ(CountInRun(log, kWalkerDown, restored), 1) << "the walker brought down once";
 }
 
 }  // namespace

@@ -255,6 +255,18 @@ std::vector<std::pair<std::string, VECTOR3>> WalkingBotsFeet()
     return feet;
 }
 
+// The particle emitters the world advances, less those in its reset bin (an emitter a weapon
+// replaced waits there for the end of the next step).
+int32_t LiveEmitters()
+{
+    int32_t count = 0;
+    const auto& advanced = g_world->GetAdvanceList();
+    for (int32_t i = 0; i < advanced.GetCount(); ++i)
+        if (advanced[i] && advanced[i]->GetType() == OT_PARTICLE_EMITTER && g_world->GetResetBin().Find(advanced[i]) < 0)
+            ++count;
+    return count;
+}
+
 // The level scripts' pending timers: each one's event and the time it has left.
 std::vector<std::pair<std::string, float>> PendingTimers()
 {
@@ -297,6 +309,7 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     std::vector<std::pair<std::string, float>> timers;
     std::vector<std::pair<std::string, VECTOR3>> feet;
     float time = 0.0f;
+    int32_t saved_emitters = 0;
     {
         WatchedRules rules;
         YardGame game{rules, YardGame::Window::kSmall, kWoods};
@@ -314,6 +327,7 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
             next_draws = NextDraws(g_global_rnd);
             saved = BotActorRecords(SaveCheckpoint(*g_world));
             time = g_world->GetTimeValue();
+            saved_emitters = LiveEmitters();
         };
         ASSERT_TRUE(game.RunUntil([&] { return !image.empty(); }));
         drawn = g_global_rnd;
@@ -351,7 +365,11 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         EXPECT_EQ(again[i].first, saved[i].first);
         EXPECT_EQ(again[i].second, saved[i].second) << saved[i].first << "'s record (its controller's state among it)";
     }
-    // The emitters that start in the first step (some end in it).
+    // The restored weapons hold the emitters the saved run's held, each once.
+    EXPECT_EQ(LiveEmitters(), saved_emitters) << "the restored level's emitters against the saved run's";
+    // The emitters that start in the first step (some end in it), those in the reset bin among
+    // them: the muzzle flashes a weapon's definition made again over its item's, and those of the
+    // player's rifle, which the inventory's restore makes anew.
     int32_t emitters = 0;
     const auto& advanced = g_world->GetAdvanceList();
     for (int32_t i = 0; i < advanced.GetCount(); ++i)

@@ -8,18 +8,6 @@ function LogAlertEvent(deer, event)
     print(string.format("woods: %s %s at %.3f s, alert %.2f", deer.Name, event, world.TIME, alert))
 end
 
--- True the first time a level script's main function asks, false ever after in this level. A
--- checkpoint holds what the main functions did at the level's start (the timers they started, the
--- bots they switched or turned off, the birds, the objectives) and a restored level runs them again,
--- so each does its start only when this answers true; the answer is kept in a map variable, which the
--- checkpoint saves.
-function FirstStart(script)
-    local key = "woods_started_" .. script
-    if state.M[key] then return false end
-    state.M[key] = true
-    return true
-end
-
 -- The woods' materials and meshes, loaded before play so that nothing is read from disk mid-level.
 loader:LoadMaterial("materials\\demo\\ground.mtl")
 loader:LoadMaterial("materials\\demo\\bark.mtl")
