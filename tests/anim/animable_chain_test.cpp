@@ -452,6 +452,20 @@ TEST_F(ChainTest, RelativeAndAbsolutePartsAreTheMatrixProductsOfTheirInputs)
     expectRelativeOfAbsolute("flag cleared");
 }
 
+// Turns of a root, spine and head line: which nodes turn, about what and by how much.
+struct LineTurnCase {
+    const char* what;
+    uint8_t turned[3];
+    VECTOR3 axis;
+    float angle;
+};
+const LineTurnCase kLineTurnCases[] = {
+    {"every node", {1, 1, 1}, VECTOR3(0.3f, 1.0f, -0.2f), 0.7f},
+    {"the top and the end", {1, 0, 1}, VECTOR3(1.0f, 0.1f, 0.4f), -0.35f},
+    {"the top alone", {1, 0, 0}, VECTOR3(0.0f, 0.0f, 1.0f), 1.9f},
+    {"a tiny turn", {1, 1, 0}, VECTOR3(0.5f, 0.5f, 0.0f), 3e-4f},
+};
+
 // Turning a line of nodes in one go gives the pose that turning them one at a time and computing
 // the line after each turn gives, bit for bit, every node; a list that is not a parent line turns
 // nothing.
@@ -459,19 +473,8 @@ TEST_F(ChainTest, TurningALineOfNodesAtOnceGivesTheTurnsOneAtATimeBitForBit)
 {
     const int32_t root = figure->GetIndex("root");
     const int32_t line[3] = {root, spine, head};
-    struct Case {
-        const char* what;
-        uint8_t turned[3];
-        VECTOR3 axis;
-        float angle;
-    };
-    const Case cases[] = {
-        {"every node", {1, 1, 1}, VECTOR3(0.3f, 1.0f, -0.2f), 0.7f},
-        {"the top and the end", {1, 0, 1}, VECTOR3(1.0f, 0.1f, 0.4f), -0.35f},
-        {"the top alone", {1, 0, 0}, VECTOR3(0.0f, 0.0f, 1.0f), 1.9f},
-        {"a tiny turn", {1, 1, 0}, VECTOR3(0.5f, 0.5f, 0.0f), 3e-4f},
-    };
-    for (const Case& c : cases) {
+    const auto& cases = kLineTurnCases;
+    for (const LineTurnCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto byLine = Pose<asKeyframedAnimableObject>();
         auto oneByOne = Pose<asKeyframedAnimableObject>();
@@ -529,18 +532,7 @@ TEST_F(ChainTest, ALineTurnedInWorkingCopiesGivesTheTurnsOneAtATimeToRounding)
 {
     const int32_t root = figure->GetIndex("root");
     const int32_t line[3] = {root, spine, head};
-    struct Case {
-        const char* what;
-        uint8_t turned[3];
-        VECTOR3 axis;
-        float angle;
-    };
-    const Case cases[] = {
-        {"every node", {1, 1, 1}, VECTOR3(0.3f, 1.0f, -0.2f), 0.7f},
-        {"the top and the end", {1, 0, 1}, VECTOR3(1.0f, 0.1f, 0.4f), -0.35f},
-        {"the top alone", {1, 0, 0}, VECTOR3(0.0f, 0.0f, 1.0f), 1.9f},
-        {"a tiny turn", {1, 1, 0}, VECTOR3(0.5f, 0.5f, 0.0f), 3e-4f},
-    };
+    const auto& cases = kLineTurnCases;
     constexpr float kRounding = 2e-6f;
     auto near = [&](const VECTOR3& a, const VECTOR3& b) {
         return std::fabs(a.x - b.x) <= kRounding && std::fabs(a.y - b.y) <= kRounding && std::fabs(a.z - b.z) <= kRounding;
@@ -549,7 +541,7 @@ TEST_F(ChainTest, ALineTurnedInWorkingCopiesGivesTheTurnsOneAtATimeToRounding)
         return std::fabs(a.x - b.x) <= kRounding && std::fabs(a.y - b.y) <= kRounding &&
                std::fabs(a.z - b.z) <= kRounding && std::fabs(a.w - b.w) <= kRounding;
     };
-    for (const Case& c : cases) {
+    for (const LineTurnCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto byCopies = Pose<asKeyframedAnimableObject>();
         auto oneByOne = Pose<asKeyframedAnimableObject>();
