@@ -19,7 +19,7 @@
 // The demonstration is `TVK_LOG=1 TVK_FIXED_STEP=30 TVK_INPUT_SCRIPT=keys game_exe
 // maps\demo\yard_fp.qew -windowed` (the yard whose script leaves the player's own camera current:
 // a shot leaves from the current camera). The script counts frames of play ("clock play"), so its
-// moments are the same under every build; the run ends after 27 s of world time.
+// moments are the same under every build; the run ends after 27 s of world time (30 s when it takes pictures).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,10 +90,12 @@ constexpr const char* kMgShot = "weapon \"models\\weapons\\mg\\mg.xml\": plays \
 constexpr const char* kRifleBack =
     "mounted gun 'range_mg': left: the inventory's active item is \"models\\weapons\\rifle_bolt\\rifle_bolt.xml\" at ";
 
-// The shots: every few frames from before the fire to about the run's end (27 s of world time
-// come after 810 frames of play and the load's, 20 to 40 in the normal build), the last ones after
-// the gun is left even for a load of 60 frames, which lengthens a short load's run by half a second.
-constexpr int kFirstShot = 600, kShotStep = 6, kLastShot = 846;
+// The shots: every few frames from before the fire to about the run's end (the frames of play and
+// the load's, 20 to 40 in the normal build, up to some 150 on a loaded machine), the last ones after
+// the gun is left (frame 760 of play). A run that takes pictures goes on 3 s longer for them, so
+// that a long load still leaves pictures after the gun; the others stop at 27 s of world time.
+constexpr int kFirstShot = 600, kShotStep = 6, kLastShot = 936;
+constexpr const char* kWorldTime = kPixelsChecked ? "30" : "27";
 
 struct YardItemsRun {
     int status = -1;
@@ -118,8 +120,8 @@ const YardItemsRun& RunYardItems()
         const std::string window = kPixelsChecked ? "-windowed -videomode:320x240" : SmallGameWindowSwitches();
         // The frame cap only guards against a load that never ends.
         run.status = RunGameOnDataRoot(root.path(),
-                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=27 TVK_MAX_FRAMES=20000 "
-                                       "TVK_INPUT_SCRIPT=" + ShellQuote(keys) + shots,
+                                       "TVK_FIXED_STEP=30 TVK_MAX_WORLD_TIME=" + std::string(kWorldTime) +
+                                           " TVK_MAX_FRAMES=20000 TVK_INPUT_SCRIPT=" + ShellQuote(keys) + shots,
                                        "'maps\\demo\\yard_fp.qew' " + window, run.user.path(),
                                        &run.log);
         return true;
