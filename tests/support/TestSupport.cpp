@@ -21,6 +21,9 @@ TempDir::TempDir()
         m_path = base / ("tvk-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::error_code ec;
         if (std::filesystem::create_directory(m_path, ec)) break;
+        // Only a name already taken is worth another draw: a full or read-only temporary
+        // folder must fail the test, not spin until the run's timeout.
+        if (ec) throw std::filesystem::filesystem_error("cannot make a test folder", m_path, ec);
     }
 }
 
