@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> XmlBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 class XmlFileObjectTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ TEST_F(XmlFileObjectTest, LoadsAFileThatStartsWithAByteOrderMark)
 TEST_F(XmlFileObjectTest, LoadsAnArchiveMember)
 {
     const std::string text = tvk::test::MakeTemplateDocument(40000, 3);
-    roots.data().write("01.tvk", tvk::test::BuildArchive({{"maps\\weapons\\wpn_str.xml", Bytes(text), true}}));
+    roots.data().write("01.tvk", tvk::test::BuildArchive({{"maps\\weapons\\wpn_str.xml", XmlBytes(text), true}}));
     ASSERT_EQ(FileObject::AddFileLibrary("01.tvk", 0), 1);
     XMLFileObject file("maps/weapons/wpn_str.xml", false);
     ASSERT_NE(file.GetXML(), nullptr);

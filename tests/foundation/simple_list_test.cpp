@@ -9,7 +9,7 @@
 namespace {
 
 template <class List>
-std::vector<int> Items(const List& list)
+std::vector<int> ListItems(const List& list)
 {
     return std::vector<int>(list.begin(), list.end());
 }
@@ -40,7 +40,7 @@ TEST(SimpleListDynamic, NullListIsEmptyAndGrowsByOneStep)
         EXPECT_EQ(list.Add(i * 10), i);
         EXPECT_EQ(list.GetCapacity(), expected_capacity[i]) << "after add " << i + 1;
     }
-    EXPECT_EQ(Items(list), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80}));
 }
 
 TEST(SimpleListDynamic, GrowthStepIsTheTemplateArgument)
@@ -66,9 +66,9 @@ TEST(SimpleListDynamic, InsertAcceptsIndicesZeroToCount)
     list.Insert(2, 3);
     list.Insert(5, 9);  // count + 1: nothing
     list.Insert(-1, 9);
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 2, 3, 4}));
     list.Insert(1, list[3]);  // a value that is one of the list's own elements, with growth
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 4, 2, 3, 4}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 4, 2, 3, 4}));
 }
 
 // Adding one of the list's own elements copies it before the block moves, whether the list is full
@@ -96,17 +96,17 @@ TEST(SimpleListDynamic, RemoveAndRemoveAtKeepOrderAndIgnoreWhatIsNotThere)
     SimpleListDynamic<int> list;
     for (int v : {1, 2, 3, 2, 5}) list.Add(v);
     list.Remove(2);
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 3, 2, 5}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 3, 2, 5}));
     list.Remove(7);
     list.RemoveAt(4);
     list.RemoveAt(-1);
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 3, 2, 5}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 3, 2, 5}));
     list.RemoveAt(0);
-    EXPECT_EQ(Items(list), (std::vector<int>{3, 2, 5}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{3, 2, 5}));
     list.RemoveAtUnordered(0);
-    EXPECT_EQ(Items(list), (std::vector<int>{5, 2}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{5, 2}));
     list.RemoveAtUnordered(1);
-    EXPECT_EQ(Items(list), (std::vector<int>{5}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{5}));
     EXPECT_EQ(list.GetCapacity(), 8);  // removals never shrink
 }
 
@@ -137,7 +137,7 @@ TEST(SimpleListDynamic, ResizeKeepsTheFirstElementsAndZeroFreesTheBlock)
     for (int v : {1, 2, 3, 4, 5}) list.Add(v);
     list.Resize(3);
     EXPECT_EQ(list.GetCapacity(), 3);
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 2, 3}));
     list.Resize(6);
     EXPECT_EQ(list.GetCapacity(), 6);
     EXPECT_EQ(list.GetCount(), 3);
@@ -197,13 +197,13 @@ TEST(SimpleListStatic, HoldsExactlyItsCountAndResizeKeepsTheFirstElements)
     for (int v : {1, 2, 3, 4}) list.Add(v);
     list.Insert(0, 0);
     list.Insert(6, 9);  // beyond the count: nothing
-    EXPECT_EQ(Items(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{0, 1, 2, 3, 4}));
     list.Resize(2);
-    EXPECT_EQ(Items(list), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{0, 1}));
     list.Resize(4);
-    EXPECT_EQ(Items(list), (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{0, 1, 0, 0}));
     list.RemoveAt(0);
-    EXPECT_EQ(Items(list), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(ListItems(list), (std::vector<int>{1, 0, 0}));
     SimpleListStatic<int> copy(list);
     copy[0] = 5;
     EXPECT_EQ(list[0], 1);

@@ -53,26 +53,26 @@ TEST(ScratchPad, GroupsCarveConsecutiveBlocks)
     EXPECT_EQ(untouched, &c);
 }
 
-struct Record {
+struct SortRecord {
     uint32_t key;
     uint32_t order;
 };
 
 int CompareKeys(const void* a, const void* b)
 {
-    const uint32_t x = static_cast<const Record*>(a)->key, y = static_cast<const Record*>(b)->key;
+    const uint32_t x = static_cast<const SortRecord*>(a)->key, y = static_cast<const SortRecord*>(b)->key;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-std::vector<Record> Records(size_t n, uint32_t keys, uint32_t seed)
+std::vector<SortRecord> Records(size_t n, uint32_t keys, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::vector<Record> records(n);
+    std::vector<SortRecord> records(n);
     for (uint32_t i = 0; i < n; ++i) records[i] = {uint32_t(rng() % keys), i};
     return records;
 }
 
-bool StableSorted(const std::vector<Record>& records)
+bool StableSorted(const std::vector<SortRecord>& records)
 {
     for (size_t i = 1; i < records.size(); ++i) {
         if (records[i - 1].key > records[i].key) return false;
@@ -84,20 +84,20 @@ bool StableSorted(const std::vector<Record>& records)
 TEST(MergeSort, SortsStablyForEveryLength)
 {
     for (size_t n : {0u, 1u, 2u, 3u, 7u, 64u, 1000u}) {
-        std::vector<Record> records = Records(n, 5, uint32_t(n));
-        std::vector<Record> scratch(n + 1);
-        MergeSort(records.data(), sizeof(Record), int32_t(n), &CompareKeys, scratch.data());
+        std::vector<SortRecord> records = Records(n, 5, uint32_t(n));
+        std::vector<SortRecord> scratch(n + 1);
+        MergeSort(records.data(), sizeof(SortRecord), int32_t(n), &CompareKeys, scratch.data());
         EXPECT_TRUE(StableSorted(records)) << n;
     }
-    std::vector<Record> one = {{9, 0}};
-    Record scratch;
-    MergeSort(one.data(), sizeof(Record), 1, &CompareKeys, &scratch);
+    std::vector<SortRecord> one = {{9, 0}};
+    SortRecord scratch;
+    MergeSort(one.data(), sizeof(SortRecord), 1, &CompareKeys, &scratch);
     EXPECT_EQ(one[0].key, 9u);
 }
 
-int LowByte(const void* e) { return e ? int(static_cast<const Record*>(e)->key & 0xFF) : 256; }
-int SecondByte(const void* e) { return e ? int((static_cast<const Record*>(e)->key >> 8) & 0xFF) : 256; }
-int ThirdByte(const void* e) { return e ? int((static_cast<const Record*>(e)->key >> 16) & 0xFF) : 256; }
+int LowByte(const void* e) { return e ? int(static_cast<const SortRecord*>(e)->key & 0xFF) : 256; }
+int SecondByte(const void* e) { return e ? int((static_cast<const SortRecord*>(e)->key >> 8) & 0xFF) : 256; }
+int ThirdByte(const void* e) { return e ? int((static_cast<const SortRecord*>(e)->key >> 16) & 0xFF) : 256; }
 int NoBuckets(const void* e) { return e ? 0 : 0; }
 int OutOfRange(const void* e) { return e ? 300 : 256; }
 
@@ -110,29 +110,29 @@ TEST(RadixSort, SortsStablyByEachKeyInTurn)
     // One pass (the result comes from the scratch area), two, and three (odd: it ends there again).
     const Case cases[] = {{{&LowByte}, 256}, {{&LowByte, &SecondByte}, 65536}, {{&LowByte, &SecondByte, &ThirdByte}, 1u << 24}};
     for (const Case& c : cases) {
-        std::vector<Record> records = Records(5000, c.range, c.range);
+        std::vector<SortRecord> records = Records(5000, c.range, c.range);
         std::vector<SortKeyFunction> keys = c.keys;
         keys.push_back(nullptr);
-        std::vector<char> scratch(size_t(RadixSortScratchSize(sizeof(Record), 5000, 256)));
-        RadixSort(records.data(), sizeof(Record), 5000, keys.data(), scratch.data());
+        std::vector<char> scratch(size_t(RadixSortScratchSize(sizeof(SortRecord), 5000, 256)));
+        RadixSort(records.data(), sizeof(SortRecord), 5000, keys.data(), scratch.data());
         EXPECT_TRUE(StableSorted(records)) << c.keys.size() << " passes";
     }
 }
 
 TEST(RadixSort, InvalidKeysLeaveTheArrayAsItWas)
 {
-    const std::vector<Record> original = Records(100, 1000, 7);
-    std::vector<char> scratch(size_t(RadixSortScratchSize(sizeof(Record), 100, 256)));
+    const std::vector<SortRecord> original = Records(100, 1000, 7);
+    std::vector<char> scratch(size_t(RadixSortScratchSize(sizeof(SortRecord), 100, 256)));
     for (SortKeyFunction bad : {&NoBuckets, &OutOfRange}) {
-        std::vector<Record> records = original;
+        std::vector<SortRecord> records = original;
         SortKeyFunction keys[] = {bad, nullptr};
-        RadixSort(records.data(), sizeof(Record), 100, keys, scratch.data());
+        RadixSort(records.data(), sizeof(SortRecord), 100, keys, scratch.data());
         for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i].order, original[i].order);
     }
     // A valid pass followed by an invalid one keeps the first pass's order, in the data array.
-    std::vector<Record> records = original;
+    std::vector<SortRecord> records = original;
     SortKeyFunction keys[] = {&LowByte, &OutOfRange, nullptr};
-    RadixSort(records.data(), sizeof(Record), 100, keys, scratch.data());
+    RadixSort(records.data(), sizeof(SortRecord), 100, keys, scratch.data());
     for (size_t i = 1; i < records.size(); ++i) EXPECT_LE(records[i - 1].key & 0xFF, records[i].key & 0xFF);
 }
 

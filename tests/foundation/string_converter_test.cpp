@@ -8,27 +8,27 @@
 
 namespace {
 
-std::string Text(const baseString& s) { return s.c_str(); }
+std::string ConvertedText(const baseString& s) { return s.c_str(); }
 
 }  // namespace
 
 TEST(StringConverter, EachTypeHasItsFormat)
 {
-    EXPECT_EQ(Text(StringConverter::toString(true)), "true");
-    EXPECT_EQ(Text(StringConverter::toString(false)), "false");
-    EXPECT_EQ(Text(StringConverter::toString(char(-5))), "-5");
-    EXPECT_EQ(Text(StringConverter::toString((unsigned char)200)), "200");
-    EXPECT_EQ(Text(StringConverter::toString(short(-300))), "-300");
-    EXPECT_EQ(Text(StringConverter::toString((unsigned short)60000)), "60000");
-    EXPECT_EQ(Text(StringConverter::toString(4000000000u)), "4000000000");
-    EXPECT_EQ(Text(StringConverter::toString(-7)), "-7");
-    EXPECT_EQ(Text(StringConverter::toString(0.5f)), "0.500000");
-    EXPECT_EQ(Text(StringConverter::toString("text")), "text");
-    EXPECT_EQ(Text(StringConverter::toString(static_cast<const char*>(nullptr))), "");
-    EXPECT_EQ(Text(StringConverter::toString(VECTOR2(1, 2))), "1.000000, 2.000000");
-    EXPECT_EQ(Text(StringConverter::toString(VECTOR3(1, -2, 0.25f))), "1.000000, -2.000000, 0.250000");
-    EXPECT_EQ(Text(StringConverter::toString(QUAT(0, 0, 0, 1))), "0.000000, 0.000000, 0.000000, 1.000000");
-    EXPECT_EQ(Text(StringConverter::toString(-3.4e38f)).size(), 47u) << "the largest float fits";
+    EXPECT_EQ(ConvertedText(StringConverter::toString(true)), "true");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(false)), "false");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(char(-5))), "-5");
+    EXPECT_EQ(ConvertedText(StringConverter::toString((unsigned char)200)), "200");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(short(-300))), "-300");
+    EXPECT_EQ(ConvertedText(StringConverter::toString((unsigned short)60000)), "60000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(4000000000u)), "4000000000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(-7)), "-7");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(0.5f)), "0.500000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString("text")), "text");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(static_cast<const char*>(nullptr))), "");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(VECTOR2(1, 2))), "1.000000, 2.000000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(VECTOR3(1, -2, 0.25f))), "1.000000, -2.000000, 0.250000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(QUAT(0, 0, 0, 1))), "0.000000, 0.000000, 0.000000, 1.000000");
+    EXPECT_EQ(ConvertedText(StringConverter::toString(-3.4e38f)).size(), 47u) << "the largest float fits";
 }
 
 TEST(StringConverter, ColoursPackTheirTruncatedBytes)
@@ -44,5 +44,5 @@ TEST(StringConverter, ColoursPackTheirTruncatedBytes)
         {COLOR(0, 0, 0, 0), "0x0"},
         {COLOR(0, 0, 1e30f, 0), "0x0"},  // beyond any integer: no undefined conversion
     };
-    for (const auto& c : cases) EXPECT_EQ(Text(StringConverter::toString(c.color)), c.text);
+    for (const auto& c : cases) EXPECT_EQ(ConvertedText(StringConverter::toString(c.color)), c.text);
 }

@@ -14,7 +14,7 @@ namespace {
 
 using tvk::test::RunMemberRows;
 
-TEXTURE_STRUCT* FakeTexture(int n) { return reinterpret_cast<TEXTURE_STRUCT*>(uintptr_t(0x1000 * n)); }
+TEXTURE_STRUCT* FakeViewTexture(int n) { return reinterpret_cast<TEXTURE_STRUCT*>(uintptr_t(0x1000 * n)); }
 
 // A camera whose cache has just been rebuilt, so that a setter's mark shows.
 void Fresh(Camera& camera)
@@ -100,10 +100,10 @@ TEST(CoronaMembers, ValuesAreStoredAndTheIntensitiesRenewTheirColours)
          }},
         {"Textures",
          [](Corona& c) {
-             c.SetTexture(FakeTexture(1));
-             c.SetWiiTexture(FakeTexture(2));
-             EXPECT_EQ(c.GetTexture(), FakeTexture(1));
-             EXPECT_EQ(c.GetWiiTexture(), FakeTexture(2));
+             c.SetTexture(FakeViewTexture(1));
+             c.SetWiiTexture(FakeViewTexture(2));
+             EXPECT_EQ(c.GetTexture(), FakeViewTexture(1));
+             EXPECT_EQ(c.GetWiiTexture(), FakeViewTexture(2));
          }},
         {"RenderPosition and size",
          [](Corona& c) {
