@@ -12,20 +12,34 @@
 #include "foundation/scStream.h"
 #include "support/SavedPart.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    // A refused block leaves the generator as it was: the same input steps the same way.
-    g_global_rnd.Seed(1);
+namespace {
+
+// The world is made once: making it costs about a second, many times the steps of an input.
+struct Woods {
+    Woods()
+    {
+        for (const uint32_t id : {100u, 110u, 120u, 230u}) actors.push_back(fixture.AddHuman(id));
+    }
     tvk::test::ArmedFixture fixture;
     tvk::test::InventoryDouble inventory;
     std::vector<Actor*> actors;
-    for (const uint32_t id : {100u, 110u, 120u, 230u}) actors.push_back(fixture.AddHuman(id));
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Woods* woods = new Woods;
+    // Each input starts from the same place and draws: a refused block leaves the generator as it was.
+    g_global_rnd.Seed(1);
+    for (Actor* actor : woods->actors)
+        tvk::test::ArmedFixture::Of(*actor).SetPositionAndYaw(VECTOR3(0.0f, 0.0f, 0.0f), 0.0f, true, true);
     GameDependent_Talvek rules;
     const tvk::test::SavedPart part;
     const std::vector<uint8_t> block(data, data + size);
     const bool loaded = tvk::test::LoadPart(part, block, [&](scStream& stream) { return rules.LoadState(stream); });
     rules.OnEvent(loaded ? "OnLoadCheckpoint" : "OnLevelBegin", nullptr);
-    for (Actor* actor : actors) fixture.Advance(*actor, 2);
+    for (Actor* actor : woods->actors) woods->fixture.Advance(*actor, 2);
     tvk::test::SavePart([&](scStream& stream) { return rules.SaveState(stream); });
     return 0;
 }
