@@ -18,6 +18,7 @@
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
 #include "support/SavedPart.h"
+#include "support/TestSupport.h"
 
 namespace tvk::test {
 namespace {
@@ -180,6 +181,24 @@ TEST(TitleCheckpointState, TheMotionListIsReadWholeAndAnOlderBlockWithoutItStill
     }
     EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 9), &ok), unchanged);
     EXPECT_FALSE(ok) << "a ground state out of range";
+}
+
+// The woods' blocks of the fuzz corpus (the in-process woods checkpoint test writes them) load
+// whole, so that the target starts past the block's checks from them: the motion list's records,
+// their actors gone here, are passed over, and the older block restores the generator alone.
+TEST(TitleCheckpointState, TheWoodsSeedsOfTheFuzzCorpusLoadWhole)
+{
+    const SavedPart part;
+    for (const char* name : {"woods_shot.bin", "woods_generator_only.bin"}) {
+        const std::vector<uint8_t> block = CommittedSeed("game_dependent", name);
+        ASSERT_GE(block.size(), size_t(RndGenMersenne::kStateSize + 1) * 4) << name;
+        GameDependent_Talvek rules;
+        g_global_rnd.Seed(11);
+        const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
+        EXPECT_TRUE(Load(rules, part, block)) << name;
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        EXPECT_NE(NextDraws(g_global_rnd), unchanged) << name << ": the saved generator comes back";
+    }
 }
 
 TEST(TitleCheckpointState, AStreamWithoutRoomFailsTheSave)

@@ -5,7 +5,7 @@
 // moods come back whole, in the same order) and put the world's clock back where it was. The
 // sanitized builds, whose frames are several times slower, save once, after 300 frames. At the
 // shot's frame, the same in every build, a few of the woods' bots' records are the bot record fuzz
-// target's seeds.
+// target's seeds, and the title's block of the world's checkpoint those of the title's block.
 //
 // A game started from the command line has no signed-in profile, so it drops checkpoint requests;
 // this test saves and loads the world's checkpoint chunks itself. A second test restores a
@@ -107,6 +107,20 @@ void ExpectSavedAgainAlike(const SavedWoods& saved)
 // the load there.
 const char* const kSeedBots[] = {"deer_1", "deer_3", "wolf_1", "wolf_2"};
 
+// The title's block of the woods' checkpoint ("GameDependent") seeds its fuzz target
+// (fuzz/corpus/game_dependent/): whole, and as a block written before the title kept the actors'
+// motion, which ends with the generator's state.
+std::vector<NamedInput> WoodsTitleBlockSeeds()
+{
+    CheckpointChunks chunks = SplitCheckpoint(SaveCheckpoint(*g_world));
+    const std::vector<uint8_t> block = ChunkData(chunks, "GameDependent");
+    const size_t generator = size_t(RndGenMersenne::kStateSize + 1) * 4;
+    EXPECT_GT(block.size(), generator) << "the generator, then the actors' motion";
+    if (block.size() < generator) return {};
+    return {{"woods_shot.bin", block},
+            {"woods_generator_only.bin", std::vector<uint8_t>(block.begin(), block.begin() + std::ptrdiff_t(generator))}};
+}
+
 // Each of them as the world's save writes it, as a seed named "woods_<name>.bin".
 std::vector<NamedInput> WoodsBotSeeds(AI& ai)
 {
@@ -141,6 +155,10 @@ TEST(WoodsAICheckpoint, TheManagerSavedAfterTheShotSavesTheSameBytesOnceLoadedIn
         EXPECT_EQ(seeds.size(), std::size(kSeedBots));
         for (const NamedInput& seed : seeds)
             EXPECT_EQ(SyncSeedFile("ai_bot_state", seed.name, seed.bytes), seed.bytes) << seed.name;
+        const std::vector<NamedInput> title_seeds = WoodsTitleBlockSeeds();
+        EXPECT_EQ(title_seeds.size(), 2u);
+        for (const NamedInput& seed : title_seeds)
+            EXPECT_EQ(SyncSeedFile("game_dependent", seed.name, seed.bytes), seed.bytes) << seed.name;
         const HWND window = game.Core().GetHWND();
         PushButton(window, SDL_BUTTON_LEFT, true);
         ASSERT_TRUE(game.RunUntil([] { return AtFrame(kShotFrame + kButtonFrames); }));
