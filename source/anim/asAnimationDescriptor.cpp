@@ -295,8 +295,16 @@ void asAnimationDescriptor::GetAnimationIndices(int32_t capacity, int32_t& found
 
 const std::vector<int32_t>& asAnimationDescriptor::CandidatesOf(uint64_t first, uint64_t second) const
 {
-    for (const CandidateSet& set : m_candidate_sets)
-        if (set.known && set.first == first && set.second == second) return set.entries;
+    // The set asked last first: a frame asks for the same one again and again.
+    const CandidateSet& last = m_candidate_sets[m_last_candidate_set];
+    if (last.known && last.first == first && last.second == second) return last.entries;
+    for (size_t i = 0; i < kCandidateSets; ++i) {
+        const CandidateSet& set = m_candidate_sets[i];
+        if (!set.known || set.first != first || set.second != second) continue;
+        m_last_candidate_set = i;
+        return set.entries;
+    }
+    m_last_candidate_set = m_next_candidate_set;
     CandidateSet& set = m_candidate_sets[m_next_candidate_set];
     m_next_candidate_set = (m_next_candidate_set + 1) % kCandidateSets;
     set.known = true;

@@ -119,6 +119,15 @@ struct asCategorySet {
         outside = outside || !inside;
         top = category > top ? category : top;
     }
+    // As adding the other set's categories one by one, in the order they were added there.
+    void Merge(const asCategorySet& other)
+    {
+        mask[0] |= other.mask[0];
+        mask[1] |= other.mask[1];
+        count += other.count;
+        outside = outside || other.outside;
+        top = other.top > top ? other.top : top;
+    }
 
     uint64_t mask[2] = {0, 0};
     int32_t count = 0;
@@ -301,4 +310,5 @@ private:
     static constexpr size_t kCandidateSets = 8;
     mutable std::array<CandidateSet, kCandidateSets> m_candidate_sets;
     mutable size_t m_next_candidate_set = 0;
+    mutable size_t m_last_candidate_set = 0;
 };

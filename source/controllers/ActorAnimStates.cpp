@@ -56,6 +56,7 @@ void SetNames(char (*table)[csActorAnimStates::kNameSize], int32_t capacity, con
 const float csActorAnimStates::s_movement_speeds_player[3] = {0.0f, 5.6f, 5.6f};
 const float csActorAnimStates::s_movement_speeds_player_mp[3] = {0.0f, 1.7f, 5.2f};
 SimpleListDynamic<csActorAnimStates*, 4, 0> csActorAnimStates::s_actor_anim_states_list;
+uint64_t csActorAnimStates::s_indices_builds = 0;
 
 const char* csActorAnimStates::GetStateName(int32_t dimension, int32_t value)
 {
@@ -142,6 +143,7 @@ void csActorAnimStates::resourceUpdated(ResourceOwner::UpdateType, ResourceOwner
 
 void csActorAnimStates::BuildIndices()
 {
+    m_indices_serial = ++s_indices_builds;
     const asAnimationDescriptor* descriptor = m_descriptor.get();
     m_extended.Clear();
     if (descriptor) {

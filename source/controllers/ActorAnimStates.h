@@ -133,6 +133,9 @@ public:
     int32_t GetNamedCategory(NamedCategory name) const { return m_named[name]; }
     const SPtrReference<asAnimationDescriptor>& GetDescriptor() const { return m_descriptor; }
     uint32_t GetTemplateKey() const { return m_template_key; }
+    // A number no other build of any instance's indices had: what was derived from the indices
+    // holds while it stays the same.
+    uint64_t GetIndicesSerial() const { return m_indices_serial; }
 
     // The first slot, in slot order, with a value of that name (any case): its slot and value.
     static bool GetStateIndices(const char* name, int32_t& dimension, int32_t& value);
@@ -188,7 +191,9 @@ private:
     const int32_t* m_transition_pointers[kTransitionDimensions];
     SimpleListDynamic<ExtendedTransition, 8, 0> m_extended;
     int32_t m_named[NC_COUNT] = {};
+    uint64_t m_indices_serial = 0;
     float m_bot_speeds[kSpeedSets][3][MDT_COUNT] = {};
 
     static SimpleListDynamic<csActorAnimStates*, 4, 0> s_actor_anim_states_list;
+    static uint64_t s_indices_builds;
 };

@@ -534,6 +534,15 @@ protected:
     int32_t m_spawn_stage = ST_DEFAULT;
     const asAnimationInstance* m_stopped_pin_pos_animation = nullptr;
     int32_t m_forced_replays = 0;
+    // The master categories of the state last gathered (a state's categories are a function of
+    // its bytes and the indices they are looked up in): a stand-still frame asks for the same ones.
+    struct MasterCategoriesMemo {
+        uint64_t serial = 0;  // of the indices; 0: none gathered
+        uint64_t state = 0;   // the state's bytes
+        asCategorySet set;
+        bool valid = false;
+    };
+    mutable MasterCategoriesMemo m_master_memo;
     float m_next_shoot_gesture_time = 0.0f;
     float m_weapon_change_pause_end = 0.0f;
     sSwitchStateExParams m_switch_params;

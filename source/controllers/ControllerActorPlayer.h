@@ -667,6 +667,8 @@ protected:
 
     // ---- Fields, in the design's order
     bool m_look_at_active = false;
+    // While the view turns the body in the frame (which aims again after the camera).
+    bool m_view_turning = false;
     TransformObject* m_look_at_target = nullptr;
     uint32_t m_look_at_target_id = 0xFFFFFFFFu;
     VECTOR3 m_camera_rotation{0.0f, 0.0f, 0.0f};

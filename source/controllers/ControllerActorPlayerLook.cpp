@@ -166,7 +166,9 @@ void csControllerActorPlayer::UpdateView(float dt)
     offset.y = 0.0f;
     if (m_translation_enabled && m_rotation_enabled) {
         const float viewYaw = m_camera_rotation.y;
+        m_view_turning = true;
         Turn(viewYaw + yawOffset);
+        m_view_turning = false;
         m_camera_rotation.y = viewYaw;
         offset.y = yawOffset;
     }

@@ -196,7 +196,11 @@ void csControllerActorPlayer::SetYaw(float yaw, bool advanceMixer)
     csControllerActor::SetYaw(yaw, advanceMixer);
     if (std::isfinite(yaw)) m_camera_rotation.y = yaw;
     UpdateCamera();
-    UpdateAimTo();
+    // The frame aims again after the view's turn and the camera, with nothing between that reads
+    // the aim or changes what it asks. Not aiming, that aim does what this one would (stops the
+    // body's aim, or leaves it), whatever the points: this one can go. Aiming, the two points may
+    // differ (the eye height moves between), and only the first may pass the aim's limits.
+    if (!m_view_turning || IsAiming()) UpdateAimTo();
 }
 
 void csControllerActorPlayer::SetPitch(float pitch, bool)

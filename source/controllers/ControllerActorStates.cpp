@@ -69,13 +69,28 @@ int32_t csControllerActor::BuildCategoryIndices(const uint8_t* state, int32_t* o
 
 bool csControllerActor::GatherMasterCategories(const uint8_t* state, asCategorySet& set) const
 {
-    const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
-    if (!state || !m_anim_states || master < 0 || !IsValidState(state)) return false;
-    // Gathered in a local, which no table read can alias: it stays in registers.
-    asCategorySet local = set;
-    local.Add(master);
-    ForEachStateCategory(m_anim_states->GetCategoryIndices(), state, [&](int32_t category) { local.Add(category); });
-    set = local;
+    if (!state || !m_anim_states) return false;
+    static_assert(AAS_COUNT <= int32_t(sizeof(uint64_t)));
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, state, AAS_COUNT);
+    MasterCategoriesMemo& memo = m_master_memo;
+    const uint64_t serial = m_anim_states->GetIndicesSerial();
+    if (memo.serial != serial || memo.state != bytes) {
+        const int32_t master = NamedCategory(csActorAnimStates::NC_MASTER);
+        // Gathered in a local, which no table read can alias: it stays in registers.
+        asCategorySet local;
+        memo.valid = master >= 0 && IsValidState(state);
+        if (memo.valid) {
+            local.Add(master);
+            ForEachStateCategory(m_anim_states->GetCategoryIndices(), state,
+                                 [&](int32_t category) { local.Add(category); });
+        }
+        memo.serial = serial;
+        memo.state = bytes;
+        memo.set = local;
+    }
+    if (!memo.valid) return false;
+    set.Merge(memo.set);
     return true;
 }
 

@@ -17,7 +17,7 @@ constexpr uint32_t kNextSeedIncrement = 2531011u;
 
 // MT19937's constants.
 constexpr uint32_t kSeedMultiplier = 1812433253u;
-constexpr int kRecurrenceOffset = 397;
+constexpr uint32_t kRecurrenceOffset = 397;
 constexpr uint32_t kMatrixA = 0x9908B0DFu;
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
@@ -130,14 +130,16 @@ bool RndGenMersenne::LoadState(scStream& stream)
 uint32_t RndGenMersenne::Rand()
 {
     // The index is only ever set by this class, but a copy of foreign state must not index out
-    // of the table.
-    int i = (m_index >= 0 && m_index < kStateSize) ? m_index : 0;
+    // of the table (one unsigned compare also catches a negative one).
+    const uint32_t i = uint32_t(m_index) < uint32_t(kStateSize) ? uint32_t(m_index) : 0u;
     uint32_t y = m_state[i];
-    int j = i + 1 < kStateSize ? i + 1 : 0;
+    const uint32_t j = i + 1 < uint32_t(kStateSize) ? i + 1 : 0u;
     uint32_t next = m_state[j];
-    m_state[i] = m_state[(i + kRecurrenceOffset) % kStateSize] ^ (((y & kUpperMask) | (next & kLowerMask)) >> 1) ^
-                 ((next & 1u) ? kMatrixA : 0u);
-    m_index = j;
+    // i + offset stays below twice the size: one subtraction wraps it.
+    const uint32_t far = i + kRecurrenceOffset;
+    const uint32_t k = far < uint32_t(kStateSize) ? far : far - uint32_t(kStateSize);
+    m_state[i] = m_state[k] ^ (((y & kUpperMask) | (next & kLowerMask)) >> 1) ^ ((next & 1u) ? kMatrixA : 0u);
+    m_index = int32_t(j);
 
     y ^= y >> 11;
     y ^= (y << 7) & kTemperingB;

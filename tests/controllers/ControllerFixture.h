@@ -36,6 +36,9 @@ namespace tvk::test {
 
 class WalkingController : public csControllerActor {
 public:
+    using csControllerActor::BuildCategoryIndices;
+    using csControllerActor::GatherMasterCategories;
+    using csControllerActor::NamedCategory;
     float GetMovementSpeed(int32_t type, int32_t direction, int32_t stage) const override
     {
         return m_anim_states ? m_anim_states->GetMovementSpeedsBot(type, direction, stage) : 0.0f;

@@ -185,11 +185,16 @@ TEST_F(AnimStatesTest, AReloadedDescriptorIsResolvedAgainKeepingTheBotSpeeds)
     csActorAnimStates* states = csActorAnimStates::Create(d, 1);
     states->SetMovementSpeedBot(MT_WALK, 0, 6, 4.0f);
     EXPECT_EQ(states->GetCategoryIndices()[AAS_MOVEMENT_TYPE][MT_RUN], -1);
+    const uint64_t serial = states->GetIndicesSerial();
+    csActorAnimStates* other = csActorAnimStates::Create(d, 2);
+    EXPECT_NE(other->GetIndicesSerial(), serial) << "each build of indices has its own number";
+    other->RemoveReference();
     anim.WriteText("anims/s/more.def", "#animation\n{\nfile = anims/s/a.ani\ncategories = run\n}\n");
     d->LoadAnimations("anims/s/more.def", 0, "more");
     anim.settle();
     d->onFinishedLoading();
     EXPECT_EQ(states->GetCategoryIndices()[AAS_MOVEMENT_TYPE][MT_RUN], d->GetCategoryIndex("run"));
+    EXPECT_NE(states->GetIndicesSerial(), serial) << "what was derived from the old indices no longer holds";
     EXPECT_FLOAT_EQ(states->GetMovementSpeedsBot(MT_WALK, 0, 6), 4.0f);
     states->RemoveReference();
 }

@@ -129,6 +129,49 @@ TEST_F(ControllerStatesTest, AStateWithoutAMasterClipIsRefusedAndChangesNothing)
     EXPECT_EQ(controller.GetInputXZVelocity().z, velocity.z);
 }
 
+// The master categories a state gathers are those of its slots, whether the state was asked just
+// before (kept from then) or another came between, and added to a set that holds some already.
+TEST_F(ControllerStatesTest, AStatesMasterCategoriesAreItsSlotsAskedAgainOrInTurn)
+{
+    ASSERT_TRUE(fixture.ready);
+    const uint8_t states[][AAS_COUNT] = {
+        {0, 255, 0, 0, 0, 255, 255},  // standing
+        {0, 255, 0, 0, 0, 255, 255},  // the same again
+        {1, 0, 0, 0, 0, 255, 255},    // walking forward
+        {2, 4, 3, 1, 0, 1, 255},      // running back, crouched, aiming a rifle
+        {0, 255, 10, 0, 0, 255, 5},   // in cover: the action position counts
+        {0, 255, 0, 0, 0, 255, 5},    // upright: it does not
+        {13, 255, 0, 0, 0, 255, 255}, // a movement outside its dimension
+        {13, 255, 0, 0, 0, 255, 255},
+        {0, 255, 0, 0, 0, 255, 255},
+    };
+    const int32_t master = controller.NamedCategory(csActorAnimStates::NC_MASTER);
+    ASSERT_GE(master, 0);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& state : states) {
+            const bool valid = state[AAS_MOVEMENT_TYPE] < MT_COUNT;
+            for (const int32_t held : {-1, 3}) {
+                asCategorySet want, got;
+                if (held >= 0) {
+                    want.Add(held);
+                    got.Add(held);
+                }
+                want.Add(master);
+                int32_t categories[AAS_COUNT];
+                const int32_t count = controller.BuildCategoryIndices(state, categories);
+                for (int32_t i = 0; i < count; ++i) want.Add(categories[i]);
+                const std::string what = Bytes(state) + " round " + std::to_string(round) + " held " + std::to_string(held);
+                ASSERT_EQ(controller.GatherMasterCategories(state, got), valid) << what;
+                if (!valid) continue;
+                EXPECT_EQ(got.mask[0], want.mask[0]) << what;
+                EXPECT_EQ(got.mask[1], want.mask[1]) << what;
+                EXPECT_EQ(got.count, want.count) << what;
+                EXPECT_EQ(got.top, want.top) << what;
+                EXPECT_EQ(got.outside, want.outside) << what;
+            }
+        }
+}
+
 TEST_F(ControllerStatesTest, RequestsFindTheirTransitionOrChangeWithoutOne)
 {
     struct Case {

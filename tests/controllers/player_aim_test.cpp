@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "actors/hud/ActorHud.h"
+#include "anim/asActorAnimationMixer.h"
 #include "controllers/ArmedFixture.h"
 #include "controllers/PlayerControllerFixture.h"
 #include "controllers/PlayerGameplayModes.h"
@@ -339,6 +341,52 @@ TEST(PlayerShot, TheBodyAimsThirtyTwoUnitsAheadAlongTheView)
         ASSERT_TRUE(player.GetDesiredAimTarget(aimed)) << view.x << " " << view.y;
         EXPECT_NEAR(mtLength(aimed - expected), 0.0f, 1e-5f) << view.x << " " << view.y;
     }
+    ControllerInventoryLink::Install(&fixture.recorder);
+}
+
+// Whole frames of an armed player who crouches, looks around while aiming, stops aiming and aims
+// again: the body's aim (its start, its point, its target, its weight) frame by frame, pinned by a
+// digest taken while the view's turn still aimed on its own as well.
+TEST(PlayerShot, TheBodysAimOverFramesOfTurningIsAsPinned)
+{
+    PlayerControllerFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    WeaponDouble weapon;
+    HandsTheWeapon hands;
+    hands.weapon = &weapon;
+    ControllerInventoryLink::Install(&hands);
+    ScriptedPlayer& player = fixture.AddStartedPlayer();
+    asActorAnimationMixer* mixer = fixture.player_actor->GetAnimationMixer();
+    mixer->SetOwner(fixture.player_actor);
+    uint64_t digest = 1469598103934665603ull;
+    const auto mix = [&digest](float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        for (int i = 0; i < 4; ++i) digest = (digest ^ ((bits >> (8 * i)) & 0xFFu)) * 1099511628211ull;
+    };
+    int aimed_frames = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        // Crouched just before the aim starts, the eye still eases down when it does.
+        if (frame == 3) ASSERT_TRUE(player.SetAnimState(AAS_STAGE, ST_CROUCH));
+        if (frame == 5 || frame == 60) ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_AIM));
+        if (frame == 40) ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_NOAIM));
+        player.axes["LookHorizontal"] = float(frame % 7 - 3) * 4.0f;
+        player.axes["LookVertical"] = float(frame % 5 - 2) * 3.0f;
+        fixture.Step(1);
+        VECTOR3 start, point, target;
+        const bool vectors = mixer->GetAimVectors(start, point);
+        const bool desired = mixer->GetAimDesiredTarget(target);
+        aimed_frames += desired;
+        for (const VECTOR3& v : {start, point, target, player.GetCameraRotation()}) {
+            mix(v.x);
+            mix(v.y);
+            mix(v.z);
+        }
+        mix(mixer->GetAimWeight());
+        mix(float(vectors) + 2.0f * float(desired));
+    }
+    EXPECT_GT(aimed_frames, 40) << "the body aimed for most of the run";
+    EXPECT_EQ(digest, 6417269256365504977ull);
     ControllerInventoryLink::Install(&fixture.recorder);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -67,6 +68,36 @@ TEST(RndGenMersenne, LazyOrderIsPinned)
     // Reseeding reproduces the sequence, and a copy continues it identically.
     RndGenMersenne copy = g;
     for (int i = 0; i < 2000; ++i) EXPECT_EQ(g.Rand(), copy.Rand());
+}
+
+// The recurrence as first written, with the table's wrap by division: every slot of the table, and
+// every wrap of the far word, on several rounds from two seeds.
+TEST(RndGenMersenne, DrawsFollowTheRecurrenceWrittenWithDivisions)
+{
+    for (const uint32_t seed : {5489u, 0xDEADBEEFu}) {
+        RndGenMersenne g(seed);
+        std::array<uint32_t, RndGenMersenne::kStateSize> state{};
+        state[0] = seed;
+        for (int i = 1; i < RndGenMersenne::kStateSize; ++i)
+            state[size_t(i)] = 1812433253u * (state[size_t(i) - 1] ^ (state[size_t(i) - 1] >> 30)) + uint32_t(i);
+        int index = RndGenMersenne::kStateSize - 1;
+        const auto plain = [&] {
+            const int i = index;
+            uint32_t y = state[size_t(i)];
+            const int j = (i + 1) % RndGenMersenne::kStateSize;
+            const uint32_t next = state[size_t(j)];
+            state[size_t(i)] = state[size_t((i + 397) % RndGenMersenne::kStateSize)] ^
+                               (((y & 0x80000000u) | (next & 0x7FFFFFFFu)) >> 1) ^ ((next & 1u) ? 0x9908B0DFu : 0u);
+            index = j;
+            y ^= y >> 11;
+            y ^= (y << 7) & 0x9D2C5680u;
+            y ^= (y << 15) & 0xEFC60000u;
+            y ^= y >> 18;
+            return y;
+        };
+        for (int i = 0; i < 1024; ++i) plain();  // seeding's discarded words
+        for (int i = 0; i < 5 * RndGenMersenne::kStateSize; ++i) ASSERT_EQ(g.Rand(), plain()) << seed << " draw " << i;
+    }
 }
 
 TEST(RndGenMersenne, IntegerDrawsStayInTheirRanges)
