@@ -367,9 +367,15 @@ TEST(PlayerShot, TheBodysAimOverFramesOfTurningIsAsPinned)
     int aimed_frames = 0;
     for (int frame = 0; frame < 90; ++frame) {
         // Crouched just before the aim starts, the eye still eases down when it does.
-        if (frame == 3) ASSERT_TRUE(player.SetAnimState(AAS_STAGE, ST_CROUCH));
-        if (frame == 5 || frame == 60) ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_AIM));
-        if (frame == 40) ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_NOAIM));
+        if (frame == 3) {
+            ASSERT_TRUE(player.SetAnimState(AAS_STAGE, ST_CROUCH));
+        }
+        if (frame == 5 || frame == 60) {
+            ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_AIM));
+        }
+        if (frame == 40) {
+            ASSERT_TRUE(player.SetAnimState(AAS_AIM_TYPE, AT_NOAIM));
+        }
         player.axes["LookHorizontal"] = float(frame % 7 - 3) * 4.0f;
         player.axes["LookVertical"] = float(frame % 5 - 2) * 3.0f;
         fixture.Step(1);
