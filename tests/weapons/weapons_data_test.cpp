@@ -26,6 +26,7 @@
 #include "anim/asAnimationDescriptor.h"
 #include "anim/asAnimationMixer.h"
 #include "foundation/math/BoundingVolume.h"
+#include "foundation/math/QuatFunctions.h"
 #include "files/XMLClass.h"
 #include "foundation/CRC32.h"
 #include "support/AnimFixture.h"
@@ -323,7 +324,7 @@ TEST(WeaponClips, TheRiflesDefenseIsOneClipForTheRifleAndTheWolf)
 // The hold as the player sees it: the rifle's and the wolf's mixers stand at the hands' root of a
 // player facing some way, the view is placed on the rifle's "pin_cam" as the first-person camera
 // places it during a defence, and the wolf's head and body stay well inside that view (60 degrees
-// across, 4:3) through the whole clip. The clips bring the view down onto the wolf and back: level
+// across, 4:3) through the whole clip, the rifle held across it. The clips bring the view down onto the wolf and back: level
 // where "defense_down" starts and where "defense_up" ends.
 TEST(WeaponClips, TheDefenseHoldKeepsTheWolfBeforeTheView)
 {
@@ -378,6 +379,12 @@ TEST(WeaponClips, TheDefenseHoldKeepsTheWolfBeforeTheView)
             }
             // The view is only nodded down, never rolled, whichever way the player faces.
             EXPECT_NEAR(view.GetXVector().y, 0.0f, 0.03f);
+            // The rifle lies across the view, in the wolf's jaws, not along it.
+            QUAT held;
+            ASSERT_TRUE(hands.GetAnimableObject()->GetAffineParts(CalcStringCRC32("weapon"), nullptr, &held));
+            MATRIX4 rifle;
+            mtQuatToMatrix(held, rifle);
+            EXPECT_GT(std::fabs(mtDot(rifle.GetZVector(), view.GetXVector())), 0.9f);
             hands.AdvanceTime(0.1f);
             animal.AdvanceTime(0.1f);
         }
