@@ -8,10 +8,10 @@
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Matrix.h"
-#include "foundation/math/QuatFunctions.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
+#include "weapons/wsAnimatedCamera.h"
 #include "weapons/wsInventory.h"
 #include "weapons/WeaponRequests.h"
 #include "weapons/wsItem.h"
@@ -233,10 +233,9 @@ void wsInventory::PlaceFirstPersonCamera()
     if (!own || static_cast<ClipObject*>(own) != CurrentCamera()) return;
     const bool animated_camera = player && player->IsAnimatedCamera();
     const MATRIX4 view = own->GetCurrentMatrix();
-    MATRIX4 placed;
     if (!TakesAnimatedCamera(*weapon, animated_camera)) {
         // The breath and the run move the eyes as the movement clips' camera pin moves.
-        MATRIX4 delta;
+        MATRIX4 delta, placed;
         delta.SetRotation(m_weapon_movement->GetCameraRotationDelta());
         delta.SetTranslation(m_weapon_movement->GetCameraPositionDelta());
         mtMultiplyRT(delta, view, placed);
@@ -250,13 +249,6 @@ void wsInventory::PlaceFirstPersonCamera()
     if (!animable || !animable->GetAffineParts(kPinCam, &pin_position, &pin_rotation)) return;
     MATRIX4 root;
     m_weapon_mixer->GetRootMatrix(root);
-    QUAT root_rotation, view_rotation, turned, oriented;
-    mtMatrixToQuat(root, root_rotation);
-    mtMatrixToQuat(view, view_rotation);
-    const QUAT root_inverse(-root_rotation.x, -root_rotation.y, -root_rotation.z, root_rotation.w);
-    mtQuatMultiply(turned, root_inverse, pin_rotation);
-    mtQuatMultiply(oriented, turned, view_rotation);
     const bool pinned_eyes = animated_camera || weapon->GetActiveMode() == weapon->GetMode(WS_WM_DEFENSE);
-    mtMatrixFromAffineParts(placed, pinned_eyes ? pin_position : view.GetTranslation(), oriented);
-    own->SetCurrentMatrix(placed);
+    own->SetCurrentMatrix(wsAnimatedCameraMatrix(root, pin_position, pin_rotation, view, pinned_eyes));
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/math/Angles.h"
 #include "objects/ControllableObject.h"
 #include "weapons/WeaponModeAnimation.h"
 #include "weapons/wsInventory.h"
@@ -117,7 +118,8 @@ void wsModeDefense::MaskInput(bool masked)
 void wsModeDefense::TurnView()
 {
     const int variant = m_fall ? 1 : 0;
-    Working().start_pitch[variant] = DefenseHost().GetViewPitch(Owner());
+    // The view levels the short way: a pitch kept as 6.26 rad is a look 0.02 rad up, not a turn.
+    Working().start_pitch[variant] = mtWrapAnglePI(DefenseHost().GetViewPitch(Owner()));
     Working().blend[variant] = 0.0f;
 }
 
@@ -127,7 +129,9 @@ void wsModeDefense::BlendView(float dt)
     const int variant = m_fall ? 1 : 0;
     float& blend = Working().blend[variant];
     blend = std::min(blend + kViewBlendSpeed * dt, 1.0f);
-    DefenseHost().SetViewPitch(Owner(), Working().start_pitch[variant] * (1.0f - blend));
+    const float pitch = Working().start_pitch[variant] * (1.0f - blend);
+    // Kept within one turn above 0, as the player's view keeps it.
+    DefenseHost().SetViewPitch(Owner(), pitch < 0.0f ? mtWrapAngle2PI(pitch) : pitch);
 }
 
 void wsModeDefense::AdvanceTime(float dt)

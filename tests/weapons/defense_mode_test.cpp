@@ -107,21 +107,30 @@ TEST(DefenseMode, TheHoldTakesTheAttackerAndTheBotsAndTheReleaseGivesThemBack)
     EXPECT_TRUE(rig.world.damage_taken.empty());
 }
 
+// The player's view keeps its pitch within one turn above 0: a look up (2 pi - 0.2) levels by the
+// short way, kept the same way, where a blend of the stored number turned the view a full circle.
 TEST(DefenseMode, TheViewLevelsFromItsPitchInAFifthOfASecond)
 {
-    DefendingWeapon rig;
-    rig.Start();
-    ASSERT_TRUE(rig.RunUntil(wsModeDefense::WS_MS_TURNING));
-    std::vector<float> pitches;
-    for (int i = 0; i < 4; ++i) {
-        rig.clock.Frame(*rig.weapon);
-        pitches.push_back(rig.world.pitch);
+    constexpr float kTurn = 6.2831853f;
+    const struct {
+        float start;
+        float steps[4];
+    } cases[] = {
+        {0.6f, {0.45f, 0.30f, 0.15f, 0.0f}},
+        {kTurn - 0.2f, {kTurn - 0.15f, kTurn - 0.10f, kTurn - 0.05f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        DefendingWeapon rig;
+        rig.world.pitch = c.start;
+        rig.Start();
+        ASSERT_TRUE(rig.RunUntil(wsModeDefense::WS_MS_TURNING));
+        // Blend steps of 5 x 0.05 = a quarter of the way.
+        for (float expected : c.steps) {
+            rig.clock.Frame(*rig.weapon);
+            EXPECT_NEAR(rig.world.pitch, expected, 1e-5f);
+        }
     }
-    // Blend steps of 5 x 0.05 = 0.25 of the starting 0.6.
-    EXPECT_NEAR(pitches[0], 0.45f, 1e-5f);
-    EXPECT_NEAR(pitches[1], 0.30f, 1e-5f);
-    EXPECT_NEAR(pitches[2], 0.15f, 1e-5f);
-    EXPECT_NEAR(pitches[3], 0.0f, 1e-5f);
 }
 
 TEST(DefenseMode, AFailedDefenseDamagesOnceAndGivesEverythingBack)

@@ -22,12 +22,16 @@
 #include "anim/MeshFile.h"
 #include "anim/RenderBlock.h"
 #include "anim/asAnimation.h"
+#include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationDescriptor.h"
+#include "anim/asAnimationMixer.h"
 #include "foundation/math/BoundingVolume.h"
+#include "foundation/math/QuatFunctions.h"
 #include "files/XMLClass.h"
 #include "foundation/CRC32.h"
 #include "support/AnimFixture.h"
 #include "support/TestSupport.h"
+#include "weapons/wsAnimatedCamera.h"
 #include "weapons/wsModeAim.h"
 #include "weapons/wsModeCreator.h"
 #include "weapons/wsModeReload.h"
@@ -315,6 +319,76 @@ TEST(WeaponClips, TheRiflesDefenseIsOneClipForTheRifleAndTheWolf)
     const asAnimation* hold = clipOf("defense", "wolf");
     ASSERT_NE(hold, nullptr);
     EXPECT_LT(mtLength(rifleAt(up, 0.0f) - rifleAt(hold, hold->GetAnimationLength())), 1e-3f);
+}
+
+// The hold as the player sees it: the rifle's and the wolf's mixers stand at the hands' root of a
+// player facing some way, the view is placed on the rifle's "pin_cam" as the first-person camera
+// places it during a defence, and the wolf's head and body stay well inside that view (60 degrees
+// across, 4:3) through the whole clip, the rifle held across it. The clips bring the view down onto the wolf and back: level
+// where "defense_down" starts and where "defense_up" ends.
+TEST(WeaponClips, TheDefenseHoldKeepsTheWolfBeforeTheView)
+{
+    AnimFixture fixture;
+    MeshContainer* rifle = fixture.DemoMesh("anim/weapons/rifle_bolt", "Models/weapons/rifle_bolt/rifle_bolt_fp.msh");
+    MeshContainer* wolf = fixture.DemoMesh("anim/weapons/rifle_bolt/wolf", "Models/animals/wolf/wolf.msh");
+    asAnimationMixer hands, animal;
+    hands.SetMeshContainer(rifle);
+    animal.SetMeshContainer(wolf);
+    for (asAnimationMixer* mixer : {&hands, &animal}) mixer->SetAnimationDescriptorPath("anim\\weapons\\rifle_bolt\\rifle_bolt.def");
+    ASSERT_TRUE(fixture.settle());
+    const uint32_t camera = CalcStringCRC32("pin_cam");
+    const auto level = [&](const char* name, float at) {
+        const asAnimationDescription* d = hands.GetAnimationDescriptor()->GetAnimationDescription(hands.GetAnimationIndex(1, name));
+        VECTOR3 unused;
+        QUAT turn(0, 0, 0, 0);
+        EXPECT_TRUE(d && d->clip->GetPositionAndRotation(camera, at < 0.0f ? d->clip->GetAnimationLength() : at, unused, turn));
+        return std::fabs(turn.w) > 0.9999f;
+    };
+    EXPECT_TRUE(level("defense_down", 0.0f));
+    EXPECT_FALSE(level("defense_down", -1.0f)) << "the view is down on the wolf when the hold begins";
+    EXPECT_TRUE(level("defense_up", -1.0f));
+
+    const int32_t index = hands.GetAnimationIndex(2, "defense", "wolf");
+    ASSERT_GE(index, 0);
+    const float length = hands.GetAnimationDescriptor()->GetAnimationDescription(index)->clip->GetAnimationLength();
+    for (float yaw : {0.0f, 0.42f, 1.5708f, -2.5f}) {
+        SCOPED_TRACE(yaw);
+        MATRIX4 root;
+        root.SetRotation(VECTOR3(0.0f, yaw, 0.0f));
+        root.SetTranslation(VECTOR3(18.96f, 1.5f, 29.32f));
+        for (asAnimationMixer* mixer : {&hands, &animal}) {
+            mixer->SetRootMatrix(root);
+            mixer->PlayAnimationExF(1.0f, 0.0f, 0.0f, false, 1, index, nullptr, 0.0f, true);
+            mixer->AdvanceTime(0.0f);
+        }
+        for (float t = 0.0f; t <= length; t += 0.1f) {
+            SCOPED_TRACE(t);
+            VECTOR3 eye, head, pelvis;
+            QUAT turn;
+            ASSERT_TRUE(hands.GetAnimableObject()->GetAffineParts(camera, &eye, &turn));
+            ASSERT_TRUE(animal.GetAnimableObject()->GetAffineParts(CalcStringCRC32("CATRigHead"), &head, nullptr));
+            ASSERT_TRUE(animal.GetAnimableObject()->GetAffineParts(CalcStringCRC32("pelvis"), &pelvis, nullptr));
+            const MATRIX4 view = wsAnimatedCameraMatrix(root, eye, turn, root, true);
+            for (const VECTOR3& part : {head, pelvis}) {
+                const VECTOR3 to = part - view.GetTranslation();
+                const float ahead = mtDot(to, view.GetZVector());
+                ASSERT_GT(ahead, 0.3f);
+                // Within 80 % of the half widths: tan 30 degrees across, 3/4 of it up and down.
+                EXPECT_LT(std::fabs(mtDot(to, view.GetXVector())) / ahead, 0.8f * 0.577f);
+                EXPECT_LT(std::fabs(mtDot(to, view.GetYVector())) / ahead, 0.8f * 0.433f);
+            }
+            // The view is only nodded down, never rolled, whichever way the player faces.
+            EXPECT_NEAR(view.GetXVector().y, 0.0f, 0.03f);
+            // The rifle lies across the view, in the wolf's jaws, not along it.
+            QUAT held;
+            ASSERT_TRUE(hands.GetAnimableObject()->GetAffineParts(CalcStringCRC32("weapon"), nullptr, &held));
+            MATRIX4 rifle;
+            mtQuatToMatrix(held, rifle);
+            EXPECT_GT(std::fabs(mtDot(rifle.GetZVector(), view.GetXVector())), 0.9f);
+            hands.AdvanceTime(0.1f);
+            animal.AdvanceTime(0.1f);
+        }
+    }
 }
 
 std::string Lower(std::string text)
