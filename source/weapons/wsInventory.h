@@ -42,6 +42,7 @@
 #include "files/SPtrReference.h"
 #include "foundation/SimpleList.h"
 #include "foundation/scClass.h"
+#include "foundation/math/Matrix4.h"
 #include "foundation/math/Vector.h"
 
 class Actor;
@@ -110,6 +111,9 @@ public:
     void EnableZBias(bool on);
     void SetRenderableObjectsFov(float fov);
     bool IsZBiasEnabled() const { return m_z_bias; }
+    // The mixer's root frame taken into the frame of the active item's pin point (identity until
+    // an item with a "pin_point" is built).
+    const MATRIX4& GetPinMatrix() const { return m_pin_matrix; }
 
     // ---- Queries
     const SimpleListDynamic<wsItem*, 4, 0>& GetItemList() const { return m_items; }
@@ -338,6 +342,12 @@ private:
     void RepairActiveIndex();
     // Puts the item's model into the owner's right hand (replacing what was there).
     void BindToOwnersHand(wsItem* item);
+    // A local player's weapon mixer and movement, made once.
+    void MakeWeaponMixer();
+    // The hands' own pose, ("hands", "default"), while no item's clips play.
+    void PlayHandsDefault();
+    // Whether the owner's controller runs the third-person combat (no first-person build then).
+    bool InThirdPersonCombat() const;
     // The first-person objects the weapon mixer draws, whatever their look.
     void CollectFirstPersonObjects(SimpleListDynamic<RenderableObject*, 4, 0>& out) const;
     // The depth bias and field of view last set, on one of them.
@@ -406,6 +416,7 @@ private:
     std::unique_ptr<asWeaponAnimationMixer> m_weapon_mixer;  // a local player's; null until needed
     std::unique_ptr<wsWeaponMovement> m_weapon_movement;
     VECTOR3 m_pin_default{0.0f, 0.0f, 0.0f};  // the pin point's place in the mixer's root frame
+    MATRIX4 m_pin_matrix = MATRIX4::IdentityMatrix;
     bool m_z_bias = false;                    // the first-person objects' depth bias
     float m_fp_fov = 0.0f;                    // their field of view; 0 = the scene's
 

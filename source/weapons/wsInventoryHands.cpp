@@ -6,8 +6,10 @@
 
 #include "actors/Actor.h"
 #include "anim/AnimDescManager.h"
+#include "anim/MeshContainer.h"
 #include "anim/MeshFile.h"
 #include "anim/asAnimationMixer.h"
+#include "anim/asWeaponAnimationMixer.h"
 #include "files/MeshFileManager.h"
 #include "files/XMLElement.h"
 #include "foundation/BuildSwitches.h"
@@ -75,6 +77,13 @@ void wsInventory::SetHandsMesh(const char* path)
 {
     if (!IsLocalPlayerOwner()) return;
     m_hands_mesh = LoadHandsMesh(path);
+    if (!m_hands_mesh) return;
+    // Until an item is taken the hands are all the first-person view shows.
+    MakeWeaponMixer();
+    MeshContainer::MeshList meshes;
+    meshes.Add(m_hands_mesh);
+    m_weapon_mixer->SetMeshList(meshes);
+    EnableZBias(true);
 }
 
 void wsInventory::SetHandsAnimationDescriptor(const char* path)
@@ -84,6 +93,22 @@ void wsInventory::SetHandsAnimationDescriptor(const char* path)
     AnimDescManager* descriptors = AnimDescManager::getInstance();
     if (!descriptors) return;
     m_hands_anim_desc = descriptors->create(path);
+    MakeWeaponMixer();
+    m_weapon_mixer->SetAnimationDescriptor(m_hands_anim_desc);
+    PlayHandsDefault();
+}
+
+void wsInventory::PlayHandsDefault()
+{
+    // The first entry of both categories, chosen without a draw from the shared generator: the
+    // template is read while a seeded level loads, and the hands have one such entry.
+    if (m_hands_anim_desc.isNull()) return;
+    const int32_t categories[2] = {m_hands_anim_desc->GetCategoryIndex("hands"),
+                                   m_hands_anim_desc->GetCategoryIndex("default")};
+    if (categories[0] < 0 || categories[1] < 0) return;
+    int32_t entry = -1, found = 0;
+    m_hands_anim_desc->GetAnimationIndices(1, found, &entry, 2, categories);
+    if (found > 0) m_weapon_mixer->PlayAnimationF(asAnimationMixer::AM_MASTER, entry);
 }
 
 void wsInventory::SetHandsVectorOffset(float x, float y, float z) { m_hands_vector_offset = VECTOR3(x, y, z); }

@@ -38,8 +38,8 @@ int CatalogueSlotCount() { return g_items_list ? g_items_list->GetSlotsCount() :
 
 wsItem* wsInventory::CreateItemFor(const char* file, bool flag) const
 {
-    // A local player can receive items only once its hands mesh is set; the hands come with the
-    // first-person animation, so until then every owner receives them.
+    // A local player sees its items in its hands: without the hands mesh it receives none.
+    if (IsLocalPlayerOwner() && !m_hands_mesh) return nullptr;
     wsItemTemplate* item_template = file ? wsItemTemplate::CreateTemplate(file) : nullptr;
     return item_template ? item_template->CreateItem(m_owner, flag) : nullptr;
 }

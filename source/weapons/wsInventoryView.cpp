@@ -8,6 +8,7 @@
 #include "controllers/ControllerActorPlayer.h"
 #include "foundation/CRC32.h"
 #include "foundation/math/Matrix.h"
+#include "foundation/math/QuatFunctions.h"
 #include "materials/RenderableObject.h"
 #include "objects/ObjectTypes.h"
 #include "scene/Camera.h"
@@ -47,6 +48,19 @@ void wsInventory::BindToOwnersHand(wsItem* item)
     body->BindObject(item->GetMesh(), kRightHandPin, true);
 }
 
+void wsInventory::MakeWeaponMixer()
+{
+    if (m_weapon_mixer) return;
+    m_weapon_mixer = std::make_unique<asWeaponAnimationMixer>();
+    m_weapon_movement = std::make_unique<wsWeaponMovement>();
+}
+
+bool wsInventory::InThirdPersonCombat() const
+{
+    auto* player = m_owner ? dynamic_cast<csControllerActorPlayer*>(m_owner->GetController()) : nullptr;
+    return player && player->IsThirdPersonCombatActive();
+}
+
 void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile* extra_mesh)
 {
     if (!item) return;
@@ -55,24 +69,17 @@ void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile*
         BindToOwnersHand(item);
         return;
     }
-    MeshFile* fp_mesh = item->RequestFPMesh();
-    if (!fp_mesh && !m_hands_mesh) {
-        // Nothing to show: the previous item's model and movement must not stay behind.
-        m_weapon_movement.reset();
-        m_weapon_mixer.reset();
-        return;
-    }
-    if (!m_weapon_mixer) {
-        m_weapon_mixer = std::make_unique<asWeaponAnimationMixer>();
-        m_weapon_movement = std::make_unique<wsWeaponMovement>();
-    }
-    // Without a hands model the weapon is shown alone, played by the same clips.
+    if (!m_hands_mesh || InThirdPersonCombat()) return;
+    MakeWeaponMixer();
+    // The hands first: the item's bones come later, so its "pin_point" and "pin_cam" are the ones
+    // found by name.
     MeshContainer::MeshList meshes;
-    if (m_hands_mesh) meshes.Add(m_hands_mesh);
+    meshes.Add(m_hands_mesh);
     if (extra_mesh) meshes.Add(extra_mesh);
-    if (fp_mesh) meshes.Add(fp_mesh);
+    if (MeshFile* fp_mesh = item->RequestFPMesh()) meshes.Add(fp_mesh);
     m_weapon_mixer->SetAnimationDescriptor(item->GetAnimationDescriptor());
     m_weapon_mixer->SetMeshList(meshes);
+    m_weapon_mixer->EnableSounds(true);
 
     m_weapon_mixer->PlayAnimationExV(1.0f, 0.0f, 0.0f, false, 0, 1, "default");
     m_weapon_mixer->AdvanceTime(0.0f);
@@ -80,10 +87,17 @@ void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile*
     bool pin_found = false;
     if (asAbstractAnimableObject* animable = m_weapon_mixer->GetAnimableObject()) {
         VECTOR3 pin;
+        QUAT pin_rotation;
         MATRIX4 root;
         m_weapon_mixer->GetRootMatrix(root);
-        pin_found = animable->GetAffineParts(kPinPoint, &pin, nullptr);
-        if (pin_found) m_pin_default = pin - root.GetTranslation();
+        pin_found = animable->GetAffineParts(kPinPoint, &pin, &pin_rotation);
+        if (pin_found) {
+            MATRIX4 pin_matrix, pin_inverse;
+            mtMatrixFromAffineParts(pin_matrix, pin, pin_rotation);
+            mtInverseRT(pin_matrix, pin_inverse);
+            mtMultiplyRT(root, pin_inverse, m_pin_matrix);
+            m_pin_default = pin - root.GetTranslation();
+        }
     }
     m_weapon_mixer->PlayAnimationV(0, 1, "default");
     wsWeapon* weapon = AsWeapon(item);

@@ -27,6 +27,8 @@ protected:
         InstallInventoryLinks();
         made = ActorWeaponLink::Get().CreateInventory(&owner);
         owner.AttachInventory(made);
+        // The owner is a local player: the hands come before any item.
+        if (made) made->SetHandsMesh("models\\box.msh");
     }
     ~InventoryLinksTest() override
     {

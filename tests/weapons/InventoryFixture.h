@@ -6,7 +6,8 @@
 // "handgrip_rifle"), "w/pistol.xml" (pistol, grip "pistol", its magazine not upgradable),
 // "w/lamp.xml" (a plain item of a type no slot takes), "w/nomesh.xml" (a rifle without a mesh)
 // and the cut-scene "models/weapons/no_weapon/no_weapon.xml". Weapons hold 5 rounds a magazine
-// and have no limit on their supply.
+// and have no limit on their supply. A local player gets the box as its hands mesh unless asked
+// not to (it receives no item without one).
 #pragma once
 
 #include <memory>
@@ -33,7 +34,7 @@ inline constexpr const char* kHeldNoMesh = "w\\nomesh.xml";
 
 class InventoryFixture {
 public:
-    explicit InventoryFixture(int32_t inputType = ControllableObject::kFirstLocalPlayer)
+    explicit InventoryFixture(int32_t inputType = ControllableObject::kFirstLocalPlayer, bool hands = true)
     {
         MeshFileDescription box;
         box.meshes = {QuadMesh("box", 0.5f)};
@@ -57,6 +58,7 @@ public:
         inventory = std::make_unique<wsInventory>();
         inventory->SetOwner(&owner);
         owner.AttachInventory(inventory.get());
+        if (hands) inventory->SetHandsMesh("models\\box.msh");
     }
     ~InventoryFixture()
     {

@@ -1,12 +1,17 @@
 // The "inventory" element of an actor's template: the hands offset, the hands mesh and its
 // descriptor (a local player's only, the descriptor only once the mesh is set), and the
-// close-combat item, which a local player gets only with hands.
+// close-combat item, which a local player gets only with hands, as every other item; the first-
+// person mixer's meshes (the hands, an extra mesh, the item's model) and the hands' own pose.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "anim/AnimationClipWriter.h"
+#include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
 #include "anim/asAnimationMixer.h"
+#include "anim/AnimDescManager.h"
+#include "foundation/RndGen.h"
 #include "files/XMLClass.h"
 #include "materials/RenderableObject.h"
 #include "scene/Camera.h"
@@ -20,6 +25,7 @@ namespace {
 
 class InventoryHandsTest : public ::testing::Test, public InventoryFixture {
 protected:
+    InventoryHandsTest() : InventoryFixture(ControllableObject::kFirstLocalPlayer, false) {}
     // The inventory lets its descriptor go while the descriptor manager still exists.
     ~InventoryHandsTest() override
     {
@@ -150,6 +156,127 @@ TEST_F(InventoryHandsTest, FollowingACarrierPlacesTheWeaponBeforeTheCameraAtOnce
         for (int column = 0; column < 4; ++column)
             EXPECT_FLOAT_EQ(followed.m[row][column], placed.m[row][column]) << row << " " << column;
     world.SetCurrentCamera(nullptr);
+}
+
+// Every item a local player is given is seen in its hands: without the hands mesh none is made,
+// whatever path gives it; other owners hold theirs on the body and need none.
+TEST_F(InventoryHandsTest, ALocalPlayerReceivesItemsOnlyOnceItsHandsMeshIsSet)
+{
+    struct Case {
+        int32_t input;
+        bool hands;
+        bool receives;
+    };
+    const Case cases[] = {
+        {ControllableObject::kFirstLocalPlayer, false, false},
+        {ControllableObject::kFirstLocalPlayer, true, true},
+        {INPUT_AI, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input << (c.hands ? ", hands" : ", no hands"));
+        inventory = std::make_unique<wsInventory>();
+        owner.setInputType(c.input);
+        inventory->SetOwner(&owner);
+        owner.AttachInventory(inventory.get());
+        if (c.hands) inv().SetHandsMesh("models\\box.msh");
+        EXPECT_EQ(inv().AddWeapon(kHeldRifle, 5, 0, true) != nullptr, c.receives) << "AddWeapon";
+        EXPECT_EQ(inv().AddNewItem(kHeldPistol, "wsWeapon", 5, 0, true) != nullptr, c.receives) << "AddNewItem";
+        wsItem* made = inv().CreateNewItem(kHeldLamp, "wsItem", false);
+        EXPECT_EQ(made != nullptr, c.receives) << "CreateNewItem";
+        delete made;  // made for no entry
+        int held = 0;
+        for (wsItem* item : inv().GetItemList()) held += item != nullptr;
+        EXPECT_EQ(held, c.receives ? 2 : 0);
+        EXPECT_EQ(inv().GetActiveItem() != nullptr, c.receives);
+    }
+}
+
+TEST_F(InventoryHandsTest, TheHandsMeshAloneIsTheFirstPersonMixersMeshAndItsDescriptorWaitsForIt)
+{
+    inv().SetHandsAnimationDescriptor("anim\\hands.def");
+    EXPECT_TRUE(inv().GetHandsAnimationDescriptor().isNull());
+    EXPECT_EQ(inv().GetWeaponMixer(), nullptr) << "nothing made before the hands";
+
+    inv().SetHandsMesh("models\\box.msh");
+    asAnimationMixer* mixer = inv().GetWeaponMixer();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(mixer->GetMeshContainer(), nullptr);
+    ASSERT_EQ(mixer->GetMeshContainer()->GetMeshCount(), 1);
+    EXPECT_EQ(mixer->GetMeshContainer()->GetMesh(0), inv().GetHandsMesh());
+    EXPECT_TRUE(inv().IsZBiasEnabled());
+}
+
+// The hands' descriptor plays its ("hands", "default") entry at once, without drawing from the
+// shared generator (the template is read while seeded levels load).
+TEST_F(InventoryHandsTest, TheHandsDescriptorPlaysTheHandsDefaultEntryWithoutADraw)
+{
+    ClipDescription still;
+    still.fps = 10;
+    still.frame_count = 2;
+    still.nodes = {ConstantNode("hand", VECTOR3(0.0f, 0.0f, 0.0f), QUAT(0.0f, 0.0f, 0.0f, 1.0f))};
+    ASSERT_TRUE(WriteClipFile("anim/still.ani", still));
+    // The hands' default is neither the first entry nor the only "default".
+    files.write("anim/hands.def", "#animations\n{\nfile = anim/still.ani\ncategories = default\n"
+                                   "file = anim/still.ani\ncategories = hands, idle\n"
+                                   "file = anim/still.ani\ncategories = hands, default\n}\n");
+    SPtrReference<asAnimationDescriptor> loaded = clips.descriptors->create("anim\\hands.def");
+    ASSERT_FALSE(loaded.isNull());
+    loaded->LoadAllAnimations();
+    ASSERT_TRUE(files.settle());
+
+    inv().SetHandsMesh("models\\box.msh");
+    g_global_rnd.Seed(11);
+    RndGenMersenne expected = g_global_rnd;
+    inv().SetHandsAnimationDescriptor("anim\\hands.def");
+    EXPECT_EQ(g_global_rnd.Rand(), expected.Rand()) << "no draw";
+    asAnimationMixer* mixer = inv().GetWeaponMixer();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->GetAnimationDescriptor().get(), loaded.get());
+    EXPECT_EQ(mixer->GetPlayingAnimationIndex(), 2);
+    EXPECT_EQ(mixer->GetPlayingAnimationType(), asAnimationMixer::AM_MASTER);
+}
+
+// An item's first-person animation: the hands, then the extra mesh, then the item's model; the
+// pin matrix takes the mixer's root into the frame of the model's "pin_point".
+TEST_F(InventoryHandsTest, AnItemIsSeenInTheHandsWithTheExtraMeshAndItsPinMatrix)
+{
+    MeshFileDescription pinned;
+    pinned.meshes = {QuadMesh("gun", 0.2f)};
+    MeshObjectDescription pin;
+    pin.name = "pin_point";
+    pin.position = VECTOR3(0.1f, 0.2f, 0.3f);
+    pinned.dummies = {pin};
+    files.Write("models/pinned.msh", pinned);
+    MeshFileDescription arms;
+    arms.meshes = {QuadMesh("arms", 0.3f)};
+    files.Write("models/arms.msh", arms);
+    inv().SetHandsMesh("models\\arms.msh");
+    ASSERT_NE(inv().GetHandsMesh(), nullptr);
+    MeshFile* extra = files.Load("models\\box.msh");
+    ASSERT_NE(extra, nullptr);
+
+    wsWeapon weapon;
+    weapon.Initialize();
+    weapon.SetFPMesh("models\\pinned.msh");
+    weapon.SetOwner(&owner);
+    inv().ConstructAnimation(&weapon, false, extra);
+    asAnimationMixer* mixer = inv().GetWeaponMixer();
+    ASSERT_NE(mixer, nullptr);
+    const MeshContainer* container = mixer->GetMeshContainer();
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->GetMeshCount(), 3);
+    EXPECT_EQ(container->GetMesh(0), inv().GetHandsMesh());
+    EXPECT_EQ(container->GetMesh(1), extra);
+    EXPECT_EQ(container->GetMesh(2), weapon.RequestFPMesh());
+    ExpectNear(inv().GetPinMatrix().GetTranslation(), VECTOR3(-0.1f, -0.2f, -0.3f), 1e-5f);
+
+    // Without the hands a local player's item builds nothing.
+    inventory = std::make_unique<wsInventory>();
+    inventory->SetOwner(&owner);
+    owner.AttachInventory(inventory.get());
+    inv().ConstructAnimation(&weapon, false, nullptr);
+    EXPECT_EQ(inv().GetWeaponMixer(), nullptr);
+    owner.AttachInventory(nullptr);
 }
 
 }  // namespace

@@ -185,6 +185,8 @@ TEST_F(InventoryScriptTest, TheActiveWeaponsFlagsAndTheSideItems)
     EXPECT_FALSE(inv().IsCloseCombatItemVisible());
 
     // A local player without hands gets no close-combat item.
+    inv().SetHandsMesh(nullptr);
+    ASSERT_EQ(inv().GetHandsMesh(), nullptr);
     EXPECT_EQ(Run("return inv:SetCloseCombatItem('w/lamp.xml', 'wsItem')"), "nil");
     EXPECT_EQ(Run("return inv:GetCloseCombatItem()"), "nil");
     EXPECT_EQ(Run("return inv:ActivateMountedWeapon(gun, true)"), "false") << "a gun without its weapon";

@@ -469,6 +469,7 @@ TEST_F(WeaponAnimTest, BuildingTheFirstPersonWeaponLeavesItInItsDefaultPose)
     player.setInputType(INPUT_LOCAL_PLAYER);
     wsInventory inventory;
     inventory.SetOwner(&player);
+    inventory.SetHandsMesh("models\\figure.msh");
     HeldWeapon held;
     held.Initialize();
     held.SetFPMesh("models\\figure.msh");

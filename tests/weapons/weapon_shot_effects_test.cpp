@@ -219,6 +219,7 @@ TEST(FirstPersonShotEffects, TheFlashSitsOnThePinOfThePoseTheFrameDraws)
     wsInventory inventory;
     inventory.SetOwner(&actor);
     actor.AttachInventory(&inventory);
+    inventory.SetHandsMesh("models\\figure.msh");
     {
         wsWeapon weapon;
         weapon.Initialize();

@@ -156,6 +156,7 @@ TEST(WeaponClips, EveryNameTheWeaponPlaysIsAClipOfItsDescriptorAndTheShotsWorkTh
         SCOPED_TRACE(w.name);
         AnimFixture fixture;
         const MeshContainer* model = fixture.DemoMesh(ClipFolder(w), ModelPath(w, true));
+        const MeshContainer* hands = fixture.DemoMesh("anim/hands", "Models/hands/hands.msh");
         const std::string path = std::string("anim\\weapons\\") + w.name + "\\" + w.name + ".def";
         SPtrReference<asAnimationDescriptor> descriptor = fixture.managers.descriptors->create(path.c_str());
         ASSERT_FALSE(descriptor.isNull());
@@ -172,7 +173,8 @@ TEST(WeaponClips, EveryNameTheWeaponPlaysIsAClipOfItsDescriptorAndTheShotsWorkTh
             ASSERT_NE(clip, nullptr) << name;
             EXPECT_GT(clip->GetFrameCount(), 0) << name;
             for (int32_t n = 0; n < clip->GetNodeCount(); ++n)
-                EXPECT_GE(model->GetIndex(clip->GetNode(n)->id), 0) << name << ": a node of the model";
+                EXPECT_TRUE(model->GetIndex(clip->GetNode(n)->id) >= 0 || hands->GetIndex(clip->GetNode(n)->id) >= 0)
+                    << name << ": a node of the model or of the player's hands";
         }
         // Opened: the action stands more than 2 cm from its rest.
         constexpr float kOpen = 0.02f;

@@ -1,7 +1,8 @@
 // game_exe on the demo yard seen through the player's own camera (the yard's script without the
 // line that makes the yard's camera current): the player's rifle is drawn before its eyes in the
-// lower right of the picture, and while W is held the run's movement clip bobs it, so that shots a
-// few frames apart find its muzzle in different places.
+// lower right of the picture, held by the player's hands (the left one under the fore-end, in the
+// lower right quarter), and while W is held the run's movement clip bobs it, so that shots a few
+// frames apart find its muzzle in different places.
 //
 // The load takes a machine's own number of frames: W goes down early and stays down past the last
 // shot, the shots wait until the level is drawn, and the run ends once the world has played 5 s.
@@ -18,10 +19,25 @@ namespace {
 
 constexpr int kFirstShot = 100, kShotEvery = 3, kShots = 10;
 
+// The bare hand's pixels (the skin's light brown, brighter and less saturated than the stock's
+// walnut) in the picture's lower right quarter, below the far soldiers' faces.
+int HandPixels(const Screenshot& shot)
+{
+    int count = 0;
+    for (uint32_t y = shot.height * 3 / 4; y < shot.height; ++y)
+        for (uint32_t x = shot.width / 2; x < shot.width; ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            count += r >= 150 && g >= 100 && b >= 70 && r - g >= 25 && r - g <= 90 && g - b >= 15 && g - b <= 70;
+        }
+    return count;
+}
+
 struct FirstPersonRun {
     int status = -1;
     std::string log;
     std::vector<Barrel> barrels;
+    std::vector<int> hand_pixels;
     std::vector<bool> loaded;
     int width = 0, height = 0;
 };
@@ -42,6 +58,7 @@ const FirstPersonRun& RunThroughThePlayersEyes()
             run.width = int(eyes.shots[i].width);
             run.height = int(eyes.shots[i].height);
             run.barrels.push_back(eyes.loaded[i] ? FindBarrel(eyes.shots[i]) : Barrel{});
+            run.hand_pixels.push_back(eyes.loaded[i] ? HandPixels(eyes.shots[i]) : 0);
         }
         return true;
     }();
@@ -64,6 +81,7 @@ TEST(YardFirstPersonWeapon, TheRifleShowsInTheLowerRightAndBobsWhileThePlayerRun
         const Barrel& barrel = run.barrels[i];
         // Through the player's camera with nothing but sky and meadow there, only the rifle is steel.
         EXPECT_GT(barrel.steel, 500) << "shot " << i << ": the rifle is drawn";
+        EXPECT_GT(run.hand_pixels[i], 40) << "shot " << i << ": and the hand that holds it";
         left = std::min(left, barrel.muzzle_x);
         right = std::max(right, barrel.muzzle_x);
         top = std::min(top, barrel.muzzle_y);
