@@ -6,11 +6,15 @@
 // refused with nothing held and the generator unchanged. After the generator the block lists the
 // actors' motion: a block that ends with the generator (written before the title kept it) still
 // restores the generator, a list cut short or holding a record out of range is refused, and a
-// record whose actor is gone is passed over.
+// record whose actor is gone is passed over. The emitters' colours follow the motion: a block that
+// ends with the motion still loads, a list cut short or holding a value that is not finite is
+// refused with nothing held, and a record with no emitter to take it is passed over.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
@@ -57,8 +61,8 @@ TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequenceOnceTheCheckpoi
 {
     GameDependent_Talvek rules;
     const SavedPart part = SavedMidSequence(rules);
-    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4 + 4)
-        << "the words, the index, then a motion list (empty without a world)";
+    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4 + 8)
+        << "the words, the index, then a motion list and an emitter list (empty without a world)";
     const std::vector<uint32_t> expected = NextDraws(g_global_rnd);
 
     g_global_rnd.Seed(99);
@@ -134,14 +138,21 @@ TEST(TitleCheckpointState, AnEmptyBlockChangesNothingAndACutOrABadIndexIsRefused
     }
 }
 
-// A block whose motion list holds one record for the actor of the id, with the ground state given.
+// The two empty lists that end a block saved without a world.
+constexpr size_t kEmptyLists = 8;
+
+void AddWord(std::vector<uint8_t>& data, uint32_t word)
+{
+    data.resize(data.size() + 4);
+    StoreLE32(data.data() + data.size() - 4, word);
+}
+
+// A block that ends with a motion list holding one record for the actor of the id, with the ground
+// state given (written before the title kept the emitters' colours).
 std::vector<uint8_t> WithOneMotionRecord(const SavedPart& part, uint32_t id, int32_t ground_state)
 {
-    std::vector<uint8_t> data(part.data.begin(), part.data.end() - 4);
-    const auto add = [&](uint32_t word) {
-        data.resize(data.size() + 4);
-        StoreLE32(data.data() + data.size() - 4, word);
-    };
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - kEmptyLists);
+    const auto add = [&](uint32_t word) { AddWord(data, word); };
     add(1);
     add(id);
     // Two velocities, the capsule's start velocity, the body's centre and velocity: 14 floats of 0.
@@ -166,7 +177,7 @@ TEST(TitleCheckpointState, TheMotionListIsReadWholeAndAnOlderBlockWithoutItStill
     const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
 
     bool ok = false;
-    const std::vector<uint8_t> older(part.data.begin(), part.data.end() - 4);
+    const std::vector<uint8_t> older(part.data.begin(), part.data.end() - kEmptyLists);
     EXPECT_EQ(loaded(older, &ok), saved);
     EXPECT_TRUE(ok) << "a block that ends with the generator";
     EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 0), &ok), saved);
@@ -180,6 +191,60 @@ TEST(TitleCheckpointState, TheMotionListIsReadWholeAndAnOlderBlockWithoutItStill
     }
     EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 9), &ok), unchanged);
     EXPECT_FALSE(ok) << "a ground state out of range";
+}
+
+// A whole block whose emitter list holds one record: an owner's id, a file's CRC, the time until
+// the emitter takes its lights' colour again and the colour.
+std::vector<uint8_t> WithOneEmitterRecord(const SavedPart& part, const float (&values)[5])
+{
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - 4);
+    AddWord(data, 1);
+    AddWord(data, 4242);
+    AddWord(data, 0x1234u);
+    for (float value : values) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        AddWord(data, word);
+    }
+    return data;
+}
+
+TEST(TitleCheckpointState, TheEmitterListIsReadWholeAndABlockEndingWithTheMotionStillLoads)
+{
+    GameDependent_Talvek rules;
+    const SavedPart part = SavedMidSequence(rules);
+    const std::vector<uint32_t> saved = NextDraws(g_global_rnd);
+    const auto loaded = [&](const std::vector<uint8_t>& data, bool* ok) {
+        g_global_rnd.Seed(23);
+        *ok = Load(rules, part, data);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        return NextDraws(g_global_rnd);
+    };
+    g_global_rnd.Seed(23);
+    const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
+
+    bool ok = false;
+    EXPECT_EQ(loaded(std::vector<uint8_t>(part.data.begin(), part.data.end() - 4), &ok), saved);
+    EXPECT_TRUE(ok) << "a block that ends with the motion list";
+    const std::vector<uint8_t> whole = WithOneEmitterRecord(part, {1.5f, 0.2f, 0.3f, 0.4f, 1.0f});
+    EXPECT_EQ(loaded(whole, &ok), saved);
+    EXPECT_TRUE(ok) << "a record with no emitter to take it is passed over";
+
+    for (size_t length = part.data.size() - 4 + 1; length < whole.size(); ++length) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+        EXPECT_EQ(loaded(cut, &ok), unchanged) << "cut at " << length << " held the generator";
+        EXPECT_FALSE(ok) << "cut at " << length;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int field = 0; field < 5; ++field) {
+        for (float bad : {nan, inf, -inf}) {
+            float values[5] = {1.5f, 0.2f, 0.3f, 0.4f, 1.0f};
+            values[field] = bad;
+            EXPECT_EQ(loaded(WithOneEmitterRecord(part, values), &ok), unchanged) << "field " << field;
+            EXPECT_FALSE(ok) << "field " << field << " not finite";
+        }
+    }
 }
 
 TEST(TitleCheckpointState, AStreamWithoutRoomFailsTheSave)

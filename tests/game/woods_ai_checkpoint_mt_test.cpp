@@ -15,8 +15,9 @@
 // state), the clock goes on with the fixed step, the level scripts' starts are not made again (their
 // timers are the saved run's), the bots' actors that walk on their capsules stand after the first
 // step where the saved run's stood after its next (their motion comes back with the title's block)
-// and the first step draws no more numbers than the saved run's next one did besides those of the
-// emitters' starts.
+// and the first step draws the numbers the saved run's next one drew (the emitters' light colours
+// come back with the title's block). After it every bot saves the record the saved run's saved,
+// but those whose actors' clips the restore picks afresh.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,22 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const 
     return found;
 }
 
+// Each bot's own record as the world's save writes it, by its actor's name.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BotRecords()
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+    AI* ai = AI::GetInstance();
+    for (int32_t i = 0; ai && i < ai->GetBotCount(); ++i) {
+        AIBot* bot = ai->GetBot(i);
+        const char* name = bot && bot->GetActor() ? bot->GetActor()->GetName() : nullptr;
+        if (!name) continue;
+        bool saved = false;
+        const SavedPart part = SavePart([&](scStream& stream) { return bot->SaveState(stream); }, &saved);
+        records.emplace_back(name, saved ? part.data : std::vector<uint8_t>());
+    }
+    return records;
+}
+
 constexpr uint32_t kRestoredFrame = 200;
 // More numbers than a step of the woods draws.
 constexpr int32_t kMaxStepDraws = 100000;
@@ -308,6 +326,7 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     RndGenMersenne drawn, stepped;
     std::vector<std::pair<std::string, float>> timers;
     std::vector<std::pair<std::string, VECTOR3>> feet;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> stepped_bots;
     float time = 0.0f;
     int32_t saved_emitters = 0;
     {
@@ -337,6 +356,7 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
             stepped = g_global_rnd;
             timers = PendingTimers();
             feet = WalkingBotsFeet();
+            stepped_bots = BotRecords();
             next_step_ended = true;
         };
         ASSERT_TRUE(game.RunUntil([&] { return next_step_ended; }));
@@ -378,10 +398,12 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     RndGenMersenne restored_stepped;
     std::vector<std::pair<std::string, float>> restored_timers;
     std::vector<std::pair<std::string, VECTOR3>> restored_feet;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> restored_bots;
     rules.at_step_end = [&] {
         restored_stepped = g_global_rnd;
         restored_timers = PendingTimers();
         restored_feet = WalkingBotsFeet();
+        restored_bots = BotRecords();
     };
     game.RunFrame();
     rules.at_step_end = nullptr;
@@ -399,15 +421,28 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         EXPECT_EQ(restored_feet[i].second.y, feet[i].second.y);
         EXPECT_EQ(restored_feet[i].second.z, feet[i].second.z);
     }
-    // The restored animals' tilt clips, built by the saved run, are built again without draws, and
-    // the level scripts' starts are not made again. What the step still draws anew is a number for
-    // each particle emitter's start.
+    // The restored animals' tilt clips, built by the saved run, are built again without draws, the
+    // level scripts' starts are not made again and the emitters take their lights' colour when the
+    // saved run's did: the first step draws the numbers the saved frame's next step drew.
     const int32_t unbroken_draws = DrawsBetween(drawn, stepped, kMaxStepDraws);
     const int32_t restored_draws = DrawsBetween(restored_drawn, restored_stepped, kMaxStepDraws);
     ASSERT_GE(unbroken_draws, 0);
     ASSERT_GE(restored_draws, 0);
-    EXPECT_LE(restored_draws, unbroken_draws + emitters)
-        << "the saved frame's next step drew " << unbroken_draws << ", with " << emitters << " emitters starting";
+    EXPECT_EQ(restored_draws, unbroken_draws) << "with " << emitters << " emitters advanced";
+    EXPECT_EQ(NextDraws(restored_stepped), NextDraws(stepped)) << "the same numbers";
+    // After the step the bots save what the saved run's saved, but those whose actors play clips
+    // the restore picks afresh (the mixers' clips and phases are not saved): the deer and wolves
+    // turning on a clip and the soldier at his action point.
+    const std::set<std::string> picked_afresh = {"deer_4", "deer_5", "wolf_1", "wolf_3", "wolf_4", "soldier_1"};
+    ASSERT_EQ(restored_bots.size(), stepped_bots.size());
+    int32_t alike = 0;
+    for (size_t i = 0; i < stepped_bots.size(); ++i) {
+        EXPECT_EQ(restored_bots[i].first, stepped_bots[i].first);
+        if (picked_afresh.count(stepped_bots[i].first)) continue;
+        EXPECT_EQ(restored_bots[i].second, stepped_bots[i].second) << stepped_bots[i].first << "'s record after the step";
+        ++alike;
+    }
+    EXPECT_EQ(alike, 5);
 }
 
 }  // namespace
