@@ -1,9 +1,7 @@
 #include "EmitterColour_Talvek.h"
 
-#include <cmath>
-
+#include "BlockFields_Talvek.h"
 #include "foundation/CRC32.h"
-#include "foundation/scStream.h"
 #include "objects/ObjectTypes.h"
 #include "particles/Emitter.h"
 #include "world/World.h"
@@ -34,8 +32,6 @@ std::vector<std::pair<Emitter*, TalvekEmitterColour>> LiveEmitters()
     return live;
 }
 
-bool ReadFinite(scStream& stream, float& value) { return stream.ReadFloat(value) && std::isfinite(value); }
-
 }  // namespace
 
 bool SaveTalvekEmitterColours(scStream& stream)
@@ -59,8 +55,8 @@ bool ReadTalvekEmitterColours(scStream& stream, std::vector<TalvekEmitterColour>
     for (uint32_t i = 0; i < count; ++i) {
         TalvekEmitterColour record;
         COLOR& c = record.colour;
-        if (!stream.ReadDWord(record.owner) || !stream.ReadDWord(record.file) || !ReadFinite(stream, record.timer) ||
-            !ReadFinite(stream, c.r) || !ReadFinite(stream, c.g) || !ReadFinite(stream, c.b) || !ReadFinite(stream, c.a))
+        if (!stream.ReadDWord(record.owner) || !stream.ReadDWord(record.file) || !ReadFiniteField(stream, record.timer) ||
+            !ReadFiniteField(stream, c.r) || !ReadFiniteField(stream, c.g) || !ReadFiniteField(stream, c.b) || !ReadFiniteField(stream, c.a))
             return false;
         records.push_back(record);
     }

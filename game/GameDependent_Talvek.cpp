@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "AIVoices_Talvek.h"
 #include "ActorMotion_Talvek.h"
 #include "EmitterColour_Talvek.h"
 #include "TalvekPlayerData.h"
@@ -58,7 +59,8 @@ void GameDependent_Talvek::OnLoadingTask(const char* map_file)
 
 bool GameDependent_Talvek::SaveState(scStream& stream)
 {
-    return g_global_rnd.SaveState(stream) && SaveTalvekActorMotion(stream) && SaveTalvekEmitterColours(stream);
+    return g_global_rnd.SaveState(stream) && SaveTalvekActorMotion(stream) && SaveTalvekEmitterColours(stream) &&
+           SaveTalvekVoiceTiming(stream);
 }
 
 namespace {
@@ -73,14 +75,18 @@ bool GameDependent_Talvek::LoadState(scStream& stream)
     RndGenMersenne restored = g_global_rnd;
     if (!restored.LoadState(stream)) return false;
     // A block written before the title kept the actors' motion ends with the generator, one
-    // written before it kept the emitters' colours with the motion.
+    // written before it kept the emitters' colours with the motion, one written before it kept
+    // the voices' timing with the colours.
     std::vector<TalvekActorMotion> motion;
     std::vector<TalvekEmitterColour> emitters;
+    std::optional<AIBotVoices::Timing> voices;
     if (!AtEnd(stream) && !ReadTalvekActorMotion(stream, motion)) return false;
     if (!AtEnd(stream) && !ReadTalvekEmitterColours(stream, emitters)) return false;
+    if (!AtEnd(stream) && !ReadTalvekVoiceTiming(stream, voices)) return false;
     ApplyTalvekActorMotion(motion);
     m_restored_generator = restored;
     m_restored_emitters = std::move(emitters);
+    m_restored_voices = voices;
     return true;
 }
 
@@ -88,6 +94,7 @@ void GameDependent_Talvek::DropRestored()
 {
     m_restored_generator.reset();
     m_restored_emitters.clear();
+    m_restored_voices.reset();
 }
 
 bool GameDependent_Talvek::OnEvent(const char* name, void* data)
@@ -95,6 +102,7 @@ bool GameDependent_Talvek::OnEvent(const char* name, void* data)
     if (name && std::strcmp(name, "OnLoadCheckpoint") == 0 && m_restored_generator) {
         g_global_rnd = *m_restored_generator;
         ApplyTalvekEmitterColours(m_restored_emitters);
+        if (m_restored_voices) ApplyTalvekVoiceTiming(*m_restored_voices);
         DropRestored();
     } else if (name && std::strcmp(name, "OnLevelBegin") == 0) {
         DropRestored();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EmitterColour_Talvek.h"
+#include "ai/behaviour/AIBotVoices.h"
 #include "core/GameDependentIface.h"
 #include "foundation/RndGen.h"
 
@@ -40,15 +41,16 @@ public:
     // draws the numbers the saved run would have drawn next (a seeded run goes on as the unbroken
     // one), then the actors' motion (ActorMotion_Talvek.h), so that they go on moving as they
     // moved, then the emitters' light colours (EmitterColour_Talvek.h), so that none draws a number
-    // the saved run did not. The map loader reads the block amid the restore and draws numbers
-    // after it, so the generator and the colours read are held and take effect when the loader
-    // reports the checkpoint loaded ("OnLoadCheckpoint", after the load's last draw and before the
-    // level's first frame); a restore that fails ("OnLevelBegin": the level is loaded again
-    // without it) drops them. An empty block, from a checkpoint written before the title kept one,
-    // loads and changes nothing; one that ends with the generator restores no motion, one that
-    // ends with the motion no colour. The whole block is read before any of it is applied: one
-    // cut short, with an index outside the table, a motion record out of range or a value that is
-    // not finite is refused with nothing held.
+    // the saved run did not, then the voices' timing (AIVoices_Talvek.h). The map loader reads the
+    // block amid the restore and draws numbers after it, so the generator, the colours and the
+    // voices' timing read are held and take effect when the loader reports the checkpoint loaded
+    // ("OnLoadCheckpoint", after the load's last draw and before the level's first frame); a
+    // restore that fails ("OnLevelBegin": the level is loaded again without it) drops them. An
+    // empty block, from a checkpoint written before the title kept one, loads and changes nothing;
+    // one that ends with the generator restores no motion, one that ends with the motion no
+    // colour, one that ends with the colours no voice timing. The whole block is read before any
+    // of it is applied: one cut short, with an index outside the table, a motion record or voice
+    // slot out of range or a value that is not finite is refused with nothing held.
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     bool OnEvent(const char* name, void* data) override;
@@ -58,4 +60,5 @@ private:
 
     std::optional<RndGenMersenne> m_restored_generator;
     std::vector<TalvekEmitterColour> m_restored_emitters;
+    std::optional<AIBotVoices::Timing> m_restored_voices;
 };
