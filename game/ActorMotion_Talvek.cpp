@@ -32,19 +32,23 @@ bool SaveTalvekActorMotion(scStream& stream)
     return true;
 }
 
-bool LoadTalvekActorMotion(scStream& stream)
+bool ReadTalvekActorMotion(scStream& stream, std::vector<TalvekActorMotion>& out)
 {
     uint32_t count = 0;
     if (!stream.ReadDWord(count)) return false;
-    std::vector<std::pair<uint32_t, csControllerActor::Motion>> records;
+    std::vector<TalvekActorMotion> records;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        csControllerActor::Motion motion;
-        if (!stream.ReadDWord(id) || !csControllerActor::ReadMotion(stream, motion)) return false;
-        records.emplace_back(id, motion);
+        TalvekActorMotion record;
+        if (!stream.ReadDWord(record.id) || !csControllerActor::ReadMotion(stream, record.motion)) return false;
+        records.push_back(record);
     }
-    for (const auto& [id, motion] : records)
-        if (csControllerActor* controller = MotionController(BaseObject::GetObjectFromID(id)))
-            controller->RestoreMotion(motion);
+    out = std::move(records);
     return true;
+}
+
+void ApplyTalvekActorMotion(const std::vector<TalvekActorMotion>& records)
+{
+    for (const TalvekActorMotion& record : records)
+        if (csControllerActor* controller = MotionController(BaseObject::GetObjectFromID(record.id)))
+            controller->RestoreMotion(record.motion);
 }

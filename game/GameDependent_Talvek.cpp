@@ -3,7 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "AIVoices_Talvek.h"
 #include "ActorMotion_Talvek.h"
+#include "EmitterColour_Talvek.h"
 #include "TalvekPlayerData.h"
 #include "base/Log.h"
 #include "core/GameStateManager.h"
@@ -45,7 +47,7 @@ void GameDependent_Talvek::Initialize()
 
 void GameDependent_Talvek::OnLoadingTask(const char* map_file)
 {
-    m_restored_generator.reset();
+    DropRestored();
     GameDependentIface::OnLoadingTask(map_file);
     GameStateManager* gsm = GameStateManager::GetInstance();
     const gsBaseGameState* load = gsm ? gsm->GetState("LoadMap") : nullptr;
@@ -57,27 +59,53 @@ void GameDependent_Talvek::OnLoadingTask(const char* map_file)
 
 bool GameDependent_Talvek::SaveState(scStream& stream)
 {
-    return g_global_rnd.SaveState(stream) && SaveTalvekActorMotion(stream);
+    return g_global_rnd.SaveState(stream) && SaveTalvekActorMotion(stream) && SaveTalvekEmitterColours(stream) &&
+           SaveTalvekVoiceTiming(stream);
 }
+
+namespace {
+
+bool AtEnd(const scStream& stream) { return stream.GetDataSize() == stream.GetMaxReadDataSize(); }
+
+}  // namespace
 
 bool GameDependent_Talvek::LoadState(scStream& stream)
 {
-    if (stream.GetDataSize() == stream.GetMaxReadDataSize()) return true;
+    if (AtEnd(stream)) return true;
     RndGenMersenne restored = g_global_rnd;
     if (!restored.LoadState(stream)) return false;
-    // A block written before the title kept the actors' motion ends with the generator.
-    if (stream.GetDataSize() != stream.GetMaxReadDataSize() && !LoadTalvekActorMotion(stream)) return false;
+    // A block written before the title kept the actors' motion ends with the generator, one
+    // written before it kept the emitters' colours with the motion, one written before it kept
+    // the voices' timing with the colours.
+    std::vector<TalvekActorMotion> motion;
+    std::vector<TalvekEmitterColour> emitters;
+    std::optional<AIBotVoices::Timing> voices;
+    if (!AtEnd(stream) && !ReadTalvekActorMotion(stream, motion)) return false;
+    if (!AtEnd(stream) && !ReadTalvekEmitterColours(stream, emitters)) return false;
+    if (!AtEnd(stream) && !ReadTalvekVoiceTiming(stream, voices)) return false;
+    ApplyTalvekActorMotion(motion);
     m_restored_generator = restored;
+    m_restored_emitters = std::move(emitters);
+    m_restored_voices = voices;
     return true;
+}
+
+void GameDependent_Talvek::DropRestored()
+{
+    m_restored_generator.reset();
+    m_restored_emitters.clear();
+    m_restored_voices.reset();
 }
 
 bool GameDependent_Talvek::OnEvent(const char* name, void* data)
 {
     if (name && std::strcmp(name, "OnLoadCheckpoint") == 0 && m_restored_generator) {
         g_global_rnd = *m_restored_generator;
-        m_restored_generator.reset();
+        ApplyTalvekEmitterColours(m_restored_emitters);
+        if (m_restored_voices) ApplyTalvekVoiceTiming(*m_restored_voices);
+        DropRestored();
     } else if (name && std::strcmp(name, "OnLevelBegin") == 0) {
-        m_restored_generator.reset();
+        DropRestored();
     }
     return GameDependentIface::OnEvent(name, data);
 }

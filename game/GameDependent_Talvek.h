@@ -7,7 +7,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "EmitterColour_Talvek.h"
+#include "ai/behaviour/AIBotVoices.h"
 #include "core/GameDependentIface.h"
 #include "foundation/RndGen.h"
 
@@ -37,17 +40,25 @@ public:
     // The title's block of a checkpoint: the shared generator's state, so that a restored level
     // draws the numbers the saved run would have drawn next (a seeded run goes on as the unbroken
     // one), then the actors' motion (ActorMotion_Talvek.h), so that they go on moving as they
-    // moved. The map loader reads the block amid the restore and draws numbers after it, so the
-    // state read is held and takes effect when the loader reports the checkpoint loaded
+    // moved, then the emitters' light colours (EmitterColour_Talvek.h), so that none draws a number
+    // the saved run did not, then the voices' timing (AIVoices_Talvek.h). The map loader reads the
+    // block amid the restore and draws numbers after it, so the generator, the colours and the
+    // voices' timing read are held and take effect when the loader reports the checkpoint loaded
     // ("OnLoadCheckpoint", after the load's last draw and before the level's first frame); a
-    // restore that fails ("OnLevelBegin": the level is loaded again without it) drops it. An empty
-    // block, from a checkpoint written before the title kept one, loads and changes nothing, and
-    // one that ends with the generator restores no motion; a block cut short, with an index
-    // outside the table or a motion record out of range is refused with nothing held.
+    // restore that fails ("OnLevelBegin": the level is loaded again without it) drops them. An
+    // empty block, from a checkpoint written before the title kept one, loads and changes nothing;
+    // one that ends with the generator restores no motion, one that ends with the motion no
+    // colour, one that ends with the colours no voice timing. The whole block is read before any
+    // of it is applied: one cut short, with an index outside the table, a motion record or voice
+    // slot out of range or a value that is not finite is refused with nothing held.
     bool SaveState(scStream& stream) override;
     bool LoadState(scStream& stream) override;
     bool OnEvent(const char* name, void* data) override;
 
 private:
+    void DropRestored();
+
     std::optional<RndGenMersenne> m_restored_generator;
+    std::vector<TalvekEmitterColour> m_restored_emitters;
+    std::optional<AIBotVoices::Timing> m_restored_voices;
 };

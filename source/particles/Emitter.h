@@ -97,6 +97,14 @@ public:
     const char* Getparticle() const { return m_file_name.empty() ? nullptr : m_file_name.c_str(); }
     const char* GetFileName() const { return Getparticle(); }
     Particle* GetParticle() const { return m_particle; }
+    // The colour of the lights round the emitter and the seconds until it is taken again.
+    const COLOR& GetLightColour() const { return m_colour; }
+    float GetLightColourTimer() const { return m_colour_timer; }
+    void RestoreLightColour(const COLOR& colour, float timer)
+    {
+        m_colour = colour;
+        m_colour_timer = timer;
+    }
     void SetFovBias(float bias) { m_fov_bias = bias; }
     float GetFovBias() const { return m_fov_bias; }
     void setCutoff(float depth) { m_cutoff = depth; }

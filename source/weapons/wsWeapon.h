@@ -723,6 +723,10 @@ private:
     static void SetSwitchNodeNameOf(WeaponData& data, const char* name);
     static void AddBoltNodeNameOf(WeaponData& data, const char* name);
     int AddShootEmitterFnc(const char* path, const char* pin, bool secondary, bool firstPerson);
+    // The definition's shoot emitter: the one the item's keys made on the pin from the same path,
+    // else a new one.
+    int ListShootEmitterFnc(const char* path, const char* pin, bool secondary, bool firstPerson);
+    int ListShootEmitterId(int id, bool secondary);
 
     // Firing helpers (wsWeaponFiring.cpp).
     void ContinueBursts();

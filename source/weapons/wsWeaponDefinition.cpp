@@ -1,9 +1,12 @@
 // The weapon's definition setters and what they derive; the keys themselves are read in
 // wsWeaponDefinitionParse.cpp.
 #include <cmath>
+#include <cstring>
 
 #include "base/Log.h"
 #include "foundation/CRC32.h"
+#include "foundation/StringUtils.h"
+#include "particles/Emitter.h"
 #include "weapons/wsBullet.h"
 #include "weapons/wsBulletTemplate.h"
 #include "weapons/wsWeapon.h"
@@ -73,6 +76,23 @@ void wsWeapon::AddBoltNodeNameOf(WeaponData& data, const char* name)
 int wsWeapon::AddShootEmitterFnc(const char* path, const char* pin, bool secondary, bool firstPerson)
 {
     const int id = firstPerson ? wsItem::CreateEmitter(path, pin) : wsItem::CreateEmitter3(path, pin);
+    return ListShootEmitterId(id, secondary);
+}
+
+int wsWeapon::ListShootEmitterFnc(const char* path, const char* pin, bool secondary, bool firstPerson)
+{
+    const int index = GetEmitterInfoIx(pin);
+    const Emitter* made = GetEmitter(index, firstPerson);
+    const char* made_from = made ? made->Getparticle() : nullptr;
+    baseString wanted(path ? path : "");
+    NormalizePath(wanted);
+    // Making it again would leave the item's emitter to the reset bin, advanced once for nothing.
+    if (made_from && std::strcmp(made_from, wanted.c_str()) == 0) return ListShootEmitterId(index, secondary);
+    return AddShootEmitterFnc(path, pin, secondary, firstPerson);
+}
+
+int wsWeapon::ListShootEmitterId(int id, bool secondary)
+{
     if (id < 0) return id;
     std::vector<int32_t>& emitters = GetBarrel(secondary).shoot_emitters;
     for (int32_t listed : emitters)

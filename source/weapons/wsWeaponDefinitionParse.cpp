@@ -261,7 +261,7 @@ private:
             const char* path = Attribute(child, "path");
             const char* pin = Attribute(child, "pin");
             if (!path || !pin) continue;
-            w.AddShootEmitterFnc(path, pin, IsTrueText(Attribute(child, "secondary")), firstPerson);
+            w.ListShootEmitterFnc(path, pin, IsTrueText(Attribute(child, "secondary")), firstPerson);
         }
     }
 

@@ -6,14 +6,20 @@
 // refused with nothing held and the generator unchanged. After the generator the block lists the
 // actors' motion: a block that ends with the generator (written before the title kept it) still
 // restores the generator, a list cut short or holding a record out of range is refused, and a
-// record whose actor is gone is passed over.
+// record whose actor is gone is passed over. The emitters' colours follow the motion: a block that
+// ends with the motion still loads, a list cut short or holding a value that is not finite is
+// refused with nothing held, and a record with no emitter to take it is passed over. The voices'
+// timing follows the colours alike, its slots and indices checked against their ranges.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "GameDependent_Talvek.h"
+#include "ai/behaviour/AIBotVoices.h"
 #include "base/ByteOrder.h"
 #include "foundation/RndGen.h"
 #include "foundation/scStream.h"
@@ -58,8 +64,8 @@ TEST(TitleCheckpointState, TheGeneratorGoesOnWithTheSavedSequenceOnceTheCheckpoi
 {
     GameDependent_Talvek rules;
     const SavedPart part = SavedMidSequence(rules);
-    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4 + 4)
-        << "the words, the index, then a motion list (empty without a world)";
+    ASSERT_EQ(part.data.size(), size_t(RndGenMersenne::kStateSize + 1) * 4 + 12)
+        << "the words, the index, then a motion list, an emitter list and a voice list (empty without a world)";
     const std::vector<uint32_t> expected = NextDraws(g_global_rnd);
 
     g_global_rnd.Seed(99);
@@ -135,14 +141,22 @@ TEST(TitleCheckpointState, AnEmptyBlockChangesNothingAndACutOrABadIndexIsRefused
     }
 }
 
-// A block whose motion list holds one record for the actor of the id, with the ground state given.
+// The three empty lists that end a block saved without a world, and the last two.
+constexpr size_t kEmptyLists = 12;
+constexpr size_t kColoursAndVoices = 8;
+
+void AddWord(std::vector<uint8_t>& data, uint32_t word)
+{
+    data.resize(data.size() + 4);
+    StoreLE32(data.data() + data.size() - 4, word);
+}
+
+// A block that ends with a motion list holding one record for the actor of the id, with the ground
+// state given (written before the title kept the emitters' colours).
 std::vector<uint8_t> WithOneMotionRecord(const SavedPart& part, uint32_t id, int32_t ground_state)
 {
-    std::vector<uint8_t> data(part.data.begin(), part.data.end() - 4);
-    const auto add = [&](uint32_t word) {
-        data.resize(data.size() + 4);
-        StoreLE32(data.data() + data.size() - 4, word);
-    };
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - kEmptyLists);
+    const auto add = [&](uint32_t word) { AddWord(data, word); };
     add(1);
     add(id);
     // Two velocities, the capsule's start velocity, the body's centre and velocity: 14 floats of 0.
@@ -167,7 +181,7 @@ TEST(TitleCheckpointState, TheMotionListIsReadWholeAndAnOlderBlockWithoutItStill
     const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
 
     bool ok = false;
-    const std::vector<uint8_t> older(part.data.begin(), part.data.end() - 4);
+    const std::vector<uint8_t> older(part.data.begin(), part.data.end() - kEmptyLists);
     EXPECT_EQ(loaded(older, &ok), saved);
     EXPECT_TRUE(ok) << "a block that ends with the generator";
     EXPECT_EQ(loaded(WithOneMotionRecord(part, 4242, 0), &ok), saved);
@@ -199,6 +213,146 @@ TEST(TitleCheckpointState, TheWoodsSeedsOfTheFuzzCorpusLoadWhole)
         rules.OnEvent("OnLoadCheckpoint", nullptr);
         EXPECT_NE(NextDraws(g_global_rnd), unchanged) << name << ": the saved generator comes back";
     }
+}
+
+// A whole block whose emitter list holds one record: an owner's id, a file's CRC, the time until
+// the emitter takes its lights' colour again and the colour.
+std::vector<uint8_t> WithOneEmitterRecord(const SavedPart& part, const float (&values)[5])
+{
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - kColoursAndVoices);
+    AddWord(data, 1);
+    AddWord(data, 4242);
+    AddWord(data, 0x1234u);
+    for (float value : values) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        AddWord(data, word);
+    }
+    return data;
+}
+
+TEST(TitleCheckpointState, TheEmitterListIsReadWholeAndABlockEndingWithTheMotionStillLoads)
+{
+    GameDependent_Talvek rules;
+    const SavedPart part = SavedMidSequence(rules);
+    const std::vector<uint32_t> saved = NextDraws(g_global_rnd);
+    const auto loaded = [&](const std::vector<uint8_t>& data, bool* ok) {
+        g_global_rnd.Seed(23);
+        *ok = Load(rules, part, data);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        return NextDraws(g_global_rnd);
+    };
+    g_global_rnd.Seed(23);
+    const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
+
+    bool ok = false;
+    EXPECT_EQ(loaded(std::vector<uint8_t>(part.data.begin(), part.data.end() - kColoursAndVoices), &ok), saved);
+    EXPECT_TRUE(ok) << "a block that ends with the motion list";
+    const std::vector<uint8_t> whole = WithOneEmitterRecord(part, {1.5f, 0.2f, 0.3f, 0.4f, 1.0f});
+    EXPECT_EQ(loaded(whole, &ok), saved);
+    EXPECT_TRUE(ok) << "a record with no emitter to take it is passed over";
+
+    for (size_t length = part.data.size() - kColoursAndVoices + 1; length < whole.size(); ++length) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+        EXPECT_EQ(loaded(cut, &ok), unchanged) << "cut at " << length << " held the generator";
+        EXPECT_FALSE(ok) << "cut at " << length;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int field = 0; field < 5; ++field) {
+        for (float bad : {nan, inf, -inf}) {
+            float values[5] = {1.5f, 0.2f, 0.3f, 0.4f, 1.0f};
+            values[field] = bad;
+            EXPECT_EQ(loaded(WithOneEmitterRecord(part, values), &ok), unchanged) << "field " << field;
+            EXPECT_FALSE(ok) << "field " << field << " not finite";
+        }
+    }
+}
+
+// A whole block whose voice list holds the timing: three times, the last record picked, eight kinds
+// last started (type, class, team, time), their next slot, sixteen voices and their next slot.
+struct VoiceWords {
+    float times[3] = {2.5f, 3.0f, 0.4f};
+    int32_t last_picked = 3;
+    int32_t kind[3] = {1, 4, 7};
+    float kind_start = 12.0f;
+    int32_t filter_position = 7;
+    int32_t voice = -1;
+    int32_t history_position = 15;
+};
+
+std::vector<uint8_t> WithVoiceTiming(const SavedPart& part, const VoiceWords& v)
+{
+    std::vector<uint8_t> data(part.data.begin(), part.data.end() - 4);
+    const auto add_float = [&](float value) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        AddWord(data, word);
+    };
+    AddWord(data, 1);
+    for (float time : v.times) add_float(time);
+    AddWord(data, uint32_t(v.last_picked));
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 3; ++j) AddWord(data, uint32_t(v.kind[j]));
+        add_float(v.kind_start);
+    }
+    AddWord(data, uint32_t(v.filter_position));
+    for (int i = 0; i < 16; ++i) AddWord(data, uint32_t(v.voice));
+    AddWord(data, uint32_t(v.history_position));
+    return data;
+}
+
+TEST(TitleCheckpointState, TheVoiceTimingIsReadWholeAndABlockEndingWithTheColoursStillLoads)
+{
+    GameDependent_Talvek rules;
+    const SavedPart part = SavedMidSequence(rules);
+    const std::vector<uint32_t> saved = NextDraws(g_global_rnd);
+    const auto loaded = [&](const std::vector<uint8_t>& data, bool* ok) {
+        g_global_rnd.Seed(29);
+        *ok = Load(rules, part, data);
+        rules.OnEvent("OnLoadCheckpoint", nullptr);
+        return NextDraws(g_global_rnd);
+    };
+    g_global_rnd.Seed(29);
+    const std::vector<uint32_t> unchanged = NextDraws(g_global_rnd);
+
+    bool ok = false;
+    EXPECT_EQ(loaded(std::vector<uint8_t>(part.data.begin(), part.data.end() - 4), &ok), saved);
+    EXPECT_TRUE(ok) << "a block that ends with the emitters' colours";
+    const std::vector<uint8_t> whole = WithVoiceTiming(part, {});
+    EXPECT_EQ(loaded(whole, &ok), saved);
+    EXPECT_TRUE(ok) << "the timing, with no AI manager to take it";
+    for (size_t length = part.data.size() - 4 + 1; length < whole.size(); ++length) {
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+        EXPECT_EQ(loaded(cut, &ok), unchanged) << "cut at " << length << " held the generator";
+        EXPECT_FALSE(ok) << "cut at " << length;
+    }
+    struct Bad {
+        const char* what;
+        void (*spoil)(VoiceWords&);
+    };
+    const Bad bad[] = {
+        {"a timer not finite", [](VoiceWords& v) { v.times[0] = std::numeric_limits<float>::quiet_NaN(); }},
+        {"a yell timer not finite", [](VoiceWords& v) { v.times[2] = std::numeric_limits<float>::infinity(); }},
+        {"a kind's start not finite", [](VoiceWords& v) { v.kind_start = std::numeric_limits<float>::quiet_NaN(); }},
+        {"a record below none", [](VoiceWords& v) { v.last_picked = -2; }},
+        {"a class beyond any", [](VoiceWords& v) { v.kind[1] = AIBotVoices::kAnyClass + 1; }},
+        {"a team beyond any", [](VoiceWords& v) { v.kind[2] = AIBotVoices::kAnyTeam + 1; }},
+        {"the kinds' slot past the end", [](VoiceWords& v) { v.filter_position = AIBotVoices::kFilterEntries; }},
+        {"a voice below none", [](VoiceWords& v) { v.voice = -2; }},
+        {"the voices' slot past the end", [](VoiceWords& v) { v.history_position = AIBotVoices::kHistoryEntries; }},
+        {"the voices' slot negative", [](VoiceWords& v) { v.history_position = -1; }},
+    };
+    for (const Bad& b : bad) {
+        VoiceWords words;
+        b.spoil(words);
+        EXPECT_EQ(loaded(WithVoiceTiming(part, words), &ok), unchanged) << b.what;
+        EXPECT_FALSE(ok) << b.what;
+    }
+    std::vector<uint8_t> two = WithVoiceTiming(part, {});
+    StoreLE32(two.data() + part.data.size() - 4, 2);
+    EXPECT_EQ(loaded(two, &ok), unchanged);
+    EXPECT_FALSE(ok) << "a count of two";
 }
 
 TEST(TitleCheckpointState, AStreamWithoutRoomFailsTheSave)

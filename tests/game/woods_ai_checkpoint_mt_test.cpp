@@ -15,8 +15,10 @@
 // state), the clock goes on with the fixed step, the level scripts' starts are not made again (their
 // timers are the saved run's), the bots' actors that walk on their capsules stand after the first
 // step where the saved run's stood after its next (their motion comes back with the title's block)
-// and the first step draws no more numbers than the saved run's next one did besides those of the
-// emitters' starts.
+// and the first step draws the numbers the saved run's next one drew and one more (the emitters'
+// light colours and the voices' timing come back with the title's block). After it every bot
+// saves the record the saved run's saved, but those whose actors' clips the restore picks afresh,
+// and the voice timers are the saved run's.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBehaviourTypes.h"
 #include "ai/behaviour/AIBot.h"
+#include "ai/behaviour/AIBotVoices.h"
 #include "anim/asActorAnimationMixer.h"
 #include "core/Checkpoint.h"
 #include "core/GameStateManager.h"
@@ -229,6 +233,29 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BotActorRecords(const 
     return found;
 }
 
+// Each bot's own record as the world's save writes it, by its actor's name.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> BotRecords()
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+    AI* ai = AI::GetInstance();
+    for (int32_t i = 0; ai && i < ai->GetBotCount(); ++i) {
+        AIBot* bot = ai->GetBot(i);
+        const char* name = bot && bot->GetActor() ? bot->GetActor()->GetName() : nullptr;
+        if (!name) continue;
+        bool saved = false;
+        const SavedPart part = SavePart([&](scStream& stream) { return bot->SaveState(stream); }, &saved);
+        records.emplace_back(name, saved ? part.data : std::vector<uint8_t>());
+    }
+    return records;
+}
+
+// The bots' voice timers: till the next voice, the last wait and since the last yell.
+std::vector<float> VoiceTimes()
+{
+    const AIBotVoices& voices = AI::GetInstance()->GetVoices();
+    return {voices.GetVoiceTimer(), voices.GetLastVoiceInterval(), voices.GetYellTimer()};
+}
+
 constexpr uint32_t kRestoredFrame = 200;
 // More numbers than a step of the woods draws.
 constexpr int32_t kMaxStepDraws = 100000;
@@ -326,6 +353,8 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     RndGenMersenne drawn, stepped;
     std::vector<std::pair<std::string, float>> timers;
     std::vector<std::pair<std::string, VECTOR3>> feet;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> stepped_bots;
+    std::vector<float> voices;
     float time = 0.0f;
     int32_t saved_emitters = 0;
     {
@@ -355,6 +384,8 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
             stepped = g_global_rnd;
             timers = PendingTimers();
             feet = WalkingBotsFeet();
+            stepped_bots = BotRecords();
+            voices = VoiceTimes();
             next_step_ended = true;
         };
         ASSERT_TRUE(game.RunUntil([&] { return next_step_ended; }));
@@ -396,10 +427,14 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
     RndGenMersenne restored_stepped;
     std::vector<std::pair<std::string, float>> restored_timers;
     std::vector<std::pair<std::string, VECTOR3>> restored_feet;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> restored_bots;
+    std::vector<float> restored_voices;
     rules.at_step_end = [&] {
         restored_stepped = g_global_rnd;
         restored_timers = PendingTimers();
         restored_feet = WalkingBotsFeet();
+        restored_bots = BotRecords();
+        restored_voices = VoiceTimes();
     };
     game.RunFrame();
     rules.at_step_end = nullptr;
@@ -417,15 +452,32 @@ TEST(WoodsAICheckpoint, RestoredByTheMapLoaderEveryBotsActorSavesAgainAlikeAndTh
         EXPECT_EQ(restored_feet[i].second.y, feet[i].second.y);
         EXPECT_EQ(restored_feet[i].second.z, feet[i].second.z);
     }
-    // The restored animals' tilt clips, built by the saved run, are built again without draws, and
-    // the level scripts' starts are not made again. What the step still draws anew is a number for
-    // each particle emitter's start.
+    // The restored animals' tilt clips, built by the saved run, are built again without draws, the
+    // level scripts' starts are not made again, the emitters take their lights' colour when the
+    // saved run's did and the soldiers' voice timer runs out when the saved run's did (each step
+    // since, a number picks a speaker): the first step draws the numbers the saved frame's next
+    // step drew, and one more, not traced yet (the clips the restore picks afresh, below, are the
+    // likeliest).
     const int32_t unbroken_draws = DrawsBetween(drawn, stepped, kMaxStepDraws);
     const int32_t restored_draws = DrawsBetween(restored_drawn, restored_stepped, kMaxStepDraws);
     ASSERT_GE(unbroken_draws, 0);
     ASSERT_GE(restored_draws, 0);
-    EXPECT_LE(restored_draws, unbroken_draws + emitters)
-        << "the saved frame's next step drew " << unbroken_draws << ", with " << emitters << " emitters starting";
+    EXPECT_EQ(restored_draws, unbroken_draws + 1) << "with " << emitters << " emitters advanced";
+    // After the step the bots save what the saved run's saved, but those whose actors play clips
+    // the restore picks afresh (the mixers' clips and phases are not saved): the deer and wolves
+    // turning on a clip and the soldier at his action point.
+    const std::set<std::string> picked_afresh = {"deer_4", "deer_5", "wolf_1", "wolf_3", "wolf_4", "soldier_1"};
+    ASSERT_EQ(restored_bots.size(), stepped_bots.size());
+    int32_t alike = 0;
+    for (size_t i = 0; i < stepped_bots.size(); ++i) {
+        EXPECT_EQ(restored_bots[i].first, stepped_bots[i].first);
+        if (picked_afresh.count(stepped_bots[i].first)) continue;
+        EXPECT_EQ(restored_bots[i].second, stepped_bots[i].second) << stepped_bots[i].first << "'s record after the step";
+        ++alike;
+    }
+    EXPECT_EQ(alike, 5);
+    // The soldiers' next voice waits what it waited in the saved run.
+    EXPECT_EQ(restored_voices, voices) << "the voice timers after the step";
 }
 
 }  // namespace

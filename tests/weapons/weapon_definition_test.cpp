@@ -7,7 +7,11 @@
 
 #include "TestModes.h"
 #include "WeaponFixture.h"
+#include "objects/ObjectFactory.h"
+#include "particles/Emitter.h"
+#include "particles/Particle.h"
 #include "support/MaterialFixture.h"
+#include "support/ParticleFixture.h"
 #include "weapons/wsModePickup.h"
 #include "weapons/wsWeaponTemplate.h"
 
@@ -184,6 +188,48 @@ TEST(WeaponDefinition, ShootParticlesJoinTheBarrelThatSecondaryNames)
     EXPECT_EQ(w->GetBarrel(false).bolt_nodes.size(), 1u);
     EXPECT_EQ(w->GetBarrel(true).bolt_nodes.size(), 1u);
     EXPECT_EQ(w->GetBarrel(false).shoot_emitters.size(), w->GetBarrel(true).shoot_emitters.size());
+}
+
+// The item's keys and the weapon's both read the emitter lists: the weapon lists the emitters the
+// item made on its pins rather than making each again (the first would wait in the world's reset
+// bin and draw a number at its one step). A pin whose emitter came from another file still takes
+// the weapon's.
+TEST(WeaponDefinition, ShootParticlesListTheEmittersTheItemMadeOnTheirPins)
+{
+    WeaponFixture f;
+    ObjectFactory::getInstance().registerObjects();
+    ParticleStatics particles;
+    for (const char* name : {"particles\\test\\flash", "particles\\test\\smoke"}) {
+        Particle* definition = Particle::CreateParticle();
+        definition->SetName(name);
+        AddEmitter(*definition, 0, nullptr, {{"0", "1", "1"}});
+    }
+    Particle::ComputeFlags(false);
+    // The ids given while a weapon of these children is made.
+    const auto ids_made = [&](const std::string& children) {
+        const uint32_t before = BaseObject::GetLastObjectID();
+        auto w = f.Make("", INPUT_LOCAL_PLAYER, children);
+        const uint32_t made = BaseObject::GetLastObjectID() - before;
+        return std::make_pair(made, std::move(w));
+    };
+    const uint32_t plain = ids_made("").first;
+    auto [made, w] = ids_made("<particles><p path=\"particles/test/flash\" pin=\"pin_shot\"/></particles>"
+                              "<particles_3><p path=\"particles/test/flash\" pin=\"pin_shot\"/></particles_3>");
+    EXPECT_EQ(made - plain, 2u) << "a first- and a third-person emitter, each once";
+    ASSERT_EQ(w->GetBarrel(false).shoot_emitters.size(), 1u) << "one record for the pin";
+    const int pin = w->GetBarrel(false).shoot_emitters[0];
+    ASSERT_NE(w->GetEmitter(pin, true), nullptr);
+    ASSERT_NE(w->GetEmitter(pin, false), nullptr);
+    EXPECT_EQ(w->GetEmitterInfoIx("pin_shot"), pin);
+
+    // The same pin named twice in the list, from two files: the last file's emitter stays.
+    auto [twice, last] = ids_made("<particles><p path=\"particles/test/flash\" pin=\"pin_shot\"/>"
+                                  "<p path=\"particles/test/smoke\" pin=\"pin_shot\"/></particles>");
+    EXPECT_EQ(twice - plain, 4u) << "each file's emitter made by the item's keys and by the weapon's";
+    const Emitter* kept = last->GetEmitter(last->GetEmitterInfoIx("pin_shot"), true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->Getparticle(), "particles\\test\\smoke");
+    Emitter::ResetEmitters();
 }
 
 TEST(WeaponDefinition, ModeElementsParseIntoTheFirstModeOfTheirNameAndUnknownOnesAreIgnored)

@@ -2,6 +2,9 @@
 // AIBotVoicesSpeakers.cpp.
 #include "ai/behaviour/AIBotVoices.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "actors/BaseActor.h"
 #include "ai/behaviour/AI.h"
 #include "ai/behaviour/AIBot.h"
@@ -70,6 +73,32 @@ void AIBotVoices::Initialize()
     m_chain_event = 0;
     for (int32_t& entry : m_history) entry = -1;
     m_history_position = 0;
+}
+
+AIBotVoices::Timing AIBotVoices::GetTiming() const
+{
+    Timing timing;
+    timing.voice_timer = m_voice_timer;
+    timing.last_voice_interval = m_last_voice_interval;
+    timing.yell_timer = m_yell_timer;
+    timing.last_picked = m_last_picked;
+    std::copy(std::begin(m_filter), std::end(m_filter), timing.filter);
+    timing.filter_position = m_filter_position;
+    std::copy(std::begin(m_history), std::end(m_history), timing.history);
+    timing.history_position = m_history_position;
+    return timing;
+}
+
+void AIBotVoices::RestoreTiming(const Timing& timing)
+{
+    m_voice_timer = timing.voice_timer;
+    m_last_voice_interval = timing.last_voice_interval;
+    m_yell_timer = timing.yell_timer;
+    m_last_picked = timing.last_picked;
+    std::copy(std::begin(timing.filter), std::end(timing.filter), m_filter);
+    m_filter_position = timing.filter_position;
+    std::copy(std::begin(timing.history), std::end(timing.history), m_history);
+    m_history_position = timing.history_position;
 }
 
 void AIBotVoices::ForgetBots()

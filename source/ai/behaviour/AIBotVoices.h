@@ -186,6 +186,19 @@ public:
     static int32_t TranslateSoundEvent(int32_t event);
 
     // ---- The timers
+    // What the next voices' choice depends on between two steps, beside the table and the rules.
+    struct Timing {
+        float voice_timer = 0.0f;
+        float last_voice_interval = 0.0f;
+        float yell_timer = 0.0f;
+        int32_t last_picked = -1;
+        AIVoiceFilterEntry filter[kFilterEntries] = {};
+        int32_t filter_position = 0;
+        int32_t history[kHistoryEntries] = {};
+        int32_t history_position = 0;
+    };
+    Timing GetTiming() const;
+    void RestoreTiming(const Timing& timing);
     float GetVoiceTimer() const { return m_voice_timer; }
     float GetLastVoiceInterval() const { return m_last_voice_interval; }
     float GetYellTimer() const { return m_yell_timer; }

@@ -32,8 +32,9 @@ namespace {
 // World seconds each run plays: the hunt as far as the first bite and its end, and the shorter
 // runs that only compare the deer's grazing and flight. The run is the same in every build (fixed
 // step, seed, input script): the first bite lands at 40.3 s, so the sanitized builds, which play
-// the woods several times slower, stop at 45 s.
-constexpr int kHuntSeconds = kSanitizedBuild ? 45 : 58;
+// the woods several times slower, stop at 45 s; the rifle's defence against a later bite ends at
+// 60.3 s, and the AI's next line comes at 60.8 s.
+constexpr int kHuntSeconds = kSanitizedBuild ? 45 : 62;
 constexpr int kDeerSeconds = 40;
 constexpr float kDeerCompareUntil = 38.0f;
 const char* const kDeer[] = {"deer_1", "deer_2", "deer_3", "deer_4", "deer_5"};
@@ -286,9 +287,12 @@ TEST_F(WoodsHunt, ABiteOfferingADefenceStartsTheRiflesDefenceAndTheAIWaitsThroug
     }
     ASSERT_FALSE(wolf.empty()) << "a wolf's close combat began before the defence";
     EXPECT_GT(find("AI bot '" + wolf + "': OnCloseCombatFinished at ", mode), up) << wolf << "'s attack outlasts the defence";
-    // The AI's lines from "defense_down" to the first one after "defense_up".
+    // The AI's lines from the last one before "defense_down" to the first one after "defense_up"
+    // (the hold may pass with no AI line at all).
+    size_t from = down;
+    while (from > 0 && lines[from].rfind("AI ", 0) != 0) --from;
     float last = -1.0f, longest = 0.0f;
-    for (size_t i = down; i < lines.size(); ++i) {
+    for (size_t i = from; i < lines.size(); ++i) {
         const float time = lines[i].rfind("AI ", 0) == 0 ? TimeOf(lines[i]) : -1.0f;
         if (time < 0.0f) continue;
         if (last >= 0.0f) longest = std::max(longest, time - last);
