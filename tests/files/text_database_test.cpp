@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,16 @@ TEST(TextLibraryTool, WritesTheDemoLibraryWithTheEnginesMessageIds)
         EXPECT_TRUE(TextDatabase::IsText(id)) << id;
     EXPECT_EQ(Wide(TextDatabase::GetText(310)), u"You can't delete your current profile!");
     EXPECT_EQ(database.GetIDFromTextName("OPT_QUALITY_HIGH"), 308u);
+    // Every text a demo page names by its id is in the library: a missing one shows "<MissingText>".
+    for (const auto& page : std::filesystem::directory_iterator(tvk::test::SourceDir() / "data/gui/pages")) {
+        const std::vector<uint8_t> xml = tvk::test::ReadWholeFile(page.path().string());
+        const std::string text(xml.begin(), xml.end());
+        const std::string attribute = "text_id=\"";
+        for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+            const uint32_t id = uint32_t(std::strtoul(text.c_str() + at + attribute.size(), nullptr, 10));
+            EXPECT_TRUE(TextDatabase::IsText(id)) << page.path().filename() << " names text " << id;
+        }
+    }
     g_textdatabase = nullptr;
 
     tvk::test::TempDir bad;
