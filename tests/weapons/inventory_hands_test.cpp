@@ -270,7 +270,9 @@ TEST_F(InventoryHandsTest, AnItemIsSeenInTheHandsWithTheExtraMeshAndItsPinMatrix
     EXPECT_EQ(container->GetMesh(2), weapon.RequestFPMesh());
     ExpectNear(inv().GetPinMatrix().GetTranslation(), VECTOR3(-0.1f, -0.2f, -0.3f), 1e-5f);
 
-    // Without the hands a local player's item builds nothing.
+    // Without the hands a local player's item builds nothing. The weapon is in no entry, so the
+    // inventory going does not tell it: it forgets that inventory here.
+    weapon.ResetItemInventory();
     inventory = std::make_unique<wsInventory>();
     inventory->SetOwner(&owner);
     owner.AttachInventory(inventory.get());
