@@ -52,6 +52,8 @@ wsInventory::wsInventory() = default;
 wsInventory::~wsInventory()
 {
     m_destructing = true;
+    StopWatchingOwnersMixer();
+    if (m_weapon_mixer) m_weapon_mixer->removeUpdateSlot(&m_resource_slot);
     // Items destroyed here must not come back to a list being torn down.
     for (int i = m_items.GetCount() - 1; i >= 0; --i) DestroyItem(m_items[i]);
     m_items.Free();
@@ -99,6 +101,7 @@ void wsInventory::TakeOwnership(wsItem* item)
 void wsInventory::Initialize()
 {
     m_shooting_gallery = false;
+    m_resources_updated = false;
     if (m_owner && m_owner->IsLocalPlayer()) wsWeaponInputController::ClearWeaponMaskInput(kLowInputMaskBits);
     // A world reset in place starts every owner empty: the actor gives its own weapon again.
     if (g_world_internal_reset) {

@@ -39,7 +39,9 @@
 #include <memory>
 
 #include "base/Types.h"
+#include "files/ResourceOwner.h"
 #include "files/SPtrReference.h"
+#include "files/Slot.h"
 #include "foundation/SimpleList.h"
 #include "foundation/scClass.h"
 #include "foundation/math/Matrix4.h"
@@ -59,6 +61,7 @@ class wsGSInventory;
 class wsWeaponMovement;
 class asWeaponAnimationMixer;
 class asAnimationMixer;
+class asActorAnimationMixer;
 struct wsLoadItemInfo;
 class scStream;
 
@@ -94,6 +97,9 @@ public:
     // ---- First-person view (wsInventoryView.cpp)
     // The weapon mixer and movement of a local player (null before its first item is built).
     asAnimationMixer* GetWeaponMixer() const;
+    // Set when a mixer this inventory watches (its weapon mixer, or the body of a non-local owner
+    // holding one of its items) finished loading or unloading; cleared by Initialize.
+    bool GetResourcesUpdated() const { return m_resources_updated; }
     wsWeaponMovement* GetWeaponMovement() const { return m_weapon_movement.get(); }
     // Places the weapon mixer before the world's camera and advances it by the world's step.
     void UpdateAnimationMixerPos();
@@ -344,6 +350,10 @@ private:
     void BindToOwnersHand(wsItem* item);
     // A local player's weapon mixer and movement, made once.
     void MakeWeaponMixer();
+    void resourceUpdated(ResourceOwner::UpdateType type, ResourceOwner* owner);
+    // Watches the owner's body mixer (one at a time), and lets go of it.
+    void WatchOwnersMixer();
+    void StopWatchingOwnersMixer();
     // The hands' own pose, ("hands", "default"), while no item's clips play.
     void PlayHandsDefault();
     // Whether the owner's controller runs the third-person combat (no first-person build then).
@@ -414,6 +424,9 @@ private:
     bool m_restore_aim = false;                 // the loaded save's gun was aimed
 
     std::unique_ptr<asWeaponAnimationMixer> m_weapon_mixer;  // a local player's; null until needed
+    Slot<wsInventory, ResourceOwner::UpdateType, ResourceOwner*> m_resource_slot{this, &wsInventory::resourceUpdated};
+    asActorAnimationMixer* m_watched_body = nullptr;  // the owner's mixer the slot is listed on
+    bool m_resources_updated = false;
     std::unique_ptr<wsWeaponMovement> m_weapon_movement;
     VECTOR3 m_pin_default{0.0f, 0.0f, 0.0f};  // the pin point's place in the mixer's root frame
     MATRIX4 m_pin_matrix = MATRIX4::IdentityMatrix;

@@ -52,7 +52,28 @@ void wsInventory::MakeWeaponMixer()
 {
     if (m_weapon_mixer) return;
     m_weapon_mixer = std::make_unique<asWeaponAnimationMixer>();
+    m_weapon_mixer->addUpdateSlot(&m_resource_slot);
     m_weapon_movement = std::make_unique<wsWeaponMovement>();
+}
+
+void wsInventory::resourceUpdated(ResourceOwner::UpdateType, ResourceOwner*) { m_resources_updated = true; }
+
+void wsInventory::WatchOwnersMixer()
+{
+    asActorAnimationMixer* body = m_owner ? m_owner->GetAnimationMixer() : nullptr;
+    if (body == m_watched_body) return;
+    StopWatchingOwnersMixer();
+    if (!body) return;
+    body->addUpdateSlot(&m_resource_slot);
+    m_watched_body = body;
+}
+
+void wsInventory::StopWatchingOwnersMixer()
+{
+    // An actor that took another mixer deleted the one watched, and its list with it.
+    if (m_watched_body && m_owner && m_owner->GetAnimationMixer() == m_watched_body)
+        m_watched_body->removeUpdateSlot(&m_resource_slot);
+    m_watched_body = nullptr;
 }
 
 bool wsInventory::InThirdPersonCombat() const
@@ -67,6 +88,7 @@ void wsInventory::ConstructAnimation(wsItem* item, bool init_movement, MeshFile*
     // Other actors hold their items on their own body; only a local player looks through hands.
     if (!IsLocalPlayerOwner()) {
         BindToOwnersHand(item);
+        if (item->GetMesh()) WatchOwnersMixer();
         return;
     }
     if (!m_hands_mesh || InThirdPersonCombat()) return;

@@ -9,6 +9,7 @@
 #include "anim/AnimationClipWriter.h"
 #include "anim/MeshContainer.h"
 #include "anim/asAbstractAnimableObject.h"
+#include "anim/asActorAnimationMixer.h"
 #include "anim/asAnimationMixer.h"
 #include "anim/AnimDescManager.h"
 #include "foundation/RndGen.h"
@@ -19,6 +20,7 @@
 #include "support/AnimFixture.h"
 #include "support/MathExpect.h"
 #include "weapons/InventoryFixture.h"
+#include "weapons/wsWeapon.h"
 
 namespace tvk::test {
 namespace {
@@ -279,6 +281,41 @@ TEST_F(InventoryHandsTest, AnItemIsSeenInTheHandsWithTheExtraMeshAndItsPinMatrix
     inv().ConstructAnimation(&weapon, false, nullptr);
     EXPECT_EQ(inv().GetWeaponMixer(), nullptr);
     owner.AttachInventory(nullptr);
+}
+
+// The inventory hears when its weapon mixer, or the body of a non-local owner holding one of its
+// items, finishes loading; Initialize forgets it; a gone inventory leaves no slot behind.
+TEST_F(InventoryHandsTest, TheInventoryHearsItsMixersLoadAndLetsGoOfThemAsItGoes)
+{
+    inv().SetHandsMesh("models\\box.msh");
+    asAnimationMixer* weapon_mixer = inv().GetWeaponMixer();
+    ASSERT_NE(weapon_mixer, nullptr);
+    EXPECT_FALSE(inv().GetResourcesUpdated());
+    weapon_mixer->onFinishedLoading();
+    EXPECT_TRUE(inv().GetResourcesUpdated());
+    inv().Initialize();
+    EXPECT_FALSE(inv().GetResourcesUpdated());
+
+    owner.setInputType(INPUT_AI);
+    auto* body = new asActorAnimationMixer();
+    owner.SetAnimationMixer(body);
+    const int32_t listed = body->getUpdateSlotCount();
+    wsWeapon weapon;
+    weapon.Initialize();
+    weapon.SetMesh("models\\box.msh");
+    weapon.SetOwner(&owner);
+    ASSERT_NE(weapon.GetMesh(), nullptr);
+    inv().ConstructAnimation(&weapon, false, nullptr);
+    inv().ConstructAnimation(&weapon, false, nullptr);
+    EXPECT_EQ(body->getUpdateSlotCount(), listed + 1) << "listed once on the body";
+    body->onFinishedLoading();
+    EXPECT_TRUE(inv().GetResourcesUpdated());
+
+    inventory.reset();
+    owner.AttachInventory(nullptr);
+    EXPECT_EQ(body->getUpdateSlotCount(), listed) << "a gone inventory is not called";
+    body->onFinishedLoading();
+    owner.SetAnimationMixer(nullptr);
 }
 
 }  // namespace
