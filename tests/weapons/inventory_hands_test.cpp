@@ -311,6 +311,7 @@ TEST_F(InventoryHandsTest, TheInventoryHearsItsMixersLoadAndLetsGoOfThemAsItGoes
     body->onFinishedLoading();
     EXPECT_TRUE(inv().GetResourcesUpdated());
 
+    weapon.ResetItemInventory();  // in no entry: the inventory going does not tell it
     inventory.reset();
     owner.AttachInventory(nullptr);
     EXPECT_EQ(body->getUpdateSlotCount(), listed) << "a gone inventory is not called";
